@@ -1,0 +1,53 @@
+#include "driver/run_driver.h"
+
+#include <cstdint>
+
+#include "input/readers.h"
+#include "output/hbook_routines.h"
+#include "output/plot.h"
+#include "output/report_line.h"
+#include "scoring/score_set.h"
+#include "state/analysis_state.h"
+#include "state/clear.h"
+
+namespace bdt {
+
+void print_header_report(int k) {
+  const int s = k - 1;
+  if (headinfo.boost_mode[s] == -1.0f)
+    ReportLine("epsilon boost= ").real(headinfo.eps_boost[s]).print();
+  else
+    ReportLine("adaboost = ").real(headinfo.ada_boost[s]).print();
+  ReportLine("tree/leaf # = ").integer(headinfo.tree_num[s]).integer(headinfo.leaf_num[s]).print();
+  ReportLine("nevt_test = ").integer(testinfo.nevt_test).print();
+  ReportLine line("purity_cut = ");
+  for (float cut : headinfo.purity_cut) line.real(cut);
+  line.print();
+}
+
+int run_driver() {
+  clear_block(inputdat);
+  clear_words(treeinfo.purity_lt, max_sets * max_trees * max_nodes);
+  clear_words(treeinfo.purity_ge, max_sets * max_trees * max_nodes);
+  clear_words(treeinfo.next_ge, max_sets * max_trees * max_nodes);
+  clear_words(treeinfo.next_lt, max_sets * max_trees * max_nodes);
+  clear_words(treeinfo.cut_var, max_sets * max_trees * max_nodes);
+  clear_words(treeinfo.cut_value, max_sets * max_trees * max_nodes);
+  clear_block(alphadat.alpha);  // alpha_sum is reset once the model is read
+
+  const int32_t store_words = pawc_words;
+  hlimit_(&store_words);
+  plot(1);
+  readin_dat();
+
+  const int32_t k = 1;  // the state holds four tree sets; a run scores set 1
+  readin_treeindex(k);
+  alphadat.alpha_sum = 0.0f;
+  print_header_report(k);
+  score_set(k);
+
+  plot(3);
+  return ntuple_file_failed() ? kNtupleFileFailureStatus : 0;
+}
+
+}  // namespace bdt

@@ -1,0 +1,16 @@
+// The run: clear the state, open the ntuple file, read the events and the
+// model of tree set 1, report the header, score, close the file.
+#pragma once
+
+namespace bdt {
+
+inline constexpr int kNtupleFileFailureStatus = 2;
+
+// Returns the exit status: 0, or kNtupleFileFailureStatus when the ntuple
+// file could not be written. Input failures end the process earlier.
+int run_driver();
+
+// The four header lines of tree set k.
+void print_header_report(int k);
+
+}  // namespace bdt

@@ -1,0 +1,56 @@
+// Exact conversion of decimal number text to REAL and INTEGER.
+//
+// The scanners of both text layouts feed a number in pieces (sign, digits,
+// point, exponent); the value is formed once from the exact decimal digits,
+// so every REAL is the correctly rounded single-precision value of the text,
+// with no intermediate double and no locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bdt {
+
+class DecimalNumber {
+ public:
+  void set_negative(bool negative) { negative_ = negative; }
+  void add_digit(char digit);  // '0'..'9'
+  void mark_point() { seen_point_ = true; }
+  void set_exponent(int64_t e) { exponent_ = e; }
+
+  bool negative() const { return negative_; }
+  bool has_point() const { return seen_point_; }
+  bool has_digits() const { return digit_count_ > 0; }
+
+  // The value, with `implied_decimals` fraction digits when the text has no
+  // point. Overflow gives +-Infinity; underflow the correctly rounded
+  // subnormal or a signed zero.
+  float to_float(int implied_decimals) const;
+
+  // The digits as a 32-bit signed integer; false if it does not fit.
+  bool to_int32(int32_t& out) const;
+
+ private:
+  // Far more digits than correct rounding of a float can need; digits
+  // beyond them only matter as "something nonzero follows" (sticky).
+  static constexpr size_t kKeptDigits = 160;
+
+  bool negative_ = false;
+  bool seen_point_ = false;
+  bool sticky_ = false;           // a nonzero digit was dropped
+  int64_t digit_count_ = 0;       // every digit seen, leading zeros included
+  int64_t fraction_digits_ = 0;   // digits seen after the point
+  int64_t dropped_digits_ = 0;    // significant digits beyond kKeptDigits
+  int64_t exponent_ = 0;
+  std::string significant_;       // digits from the first nonzero one
+};
+
+// Exponent digits accumulate with saturation: an exponent this large can
+// only mean overflow or underflow, and digit counts never come close to it.
+inline int64_t accumulate_exponent(int64_t e, char digit) {
+  constexpr int64_t kLimit = 1'000'000'000;
+  e = e * 10 + (digit - '0');
+  return e > kLimit ? kLimit : e;
+}
+
+}  // namespace bdt

@@ -1,0 +1,18 @@
+// How an input failure ends the run: one line on standard error and the
+// input-failure exit status. Control never returns to the caller.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bdt {
+
+inline constexpr int kInputFailureStatus = 1;
+
+[[noreturn]] void input_failure(const std::string& message);
+
+// `text` in double quotes, with control and non-ASCII bytes escaped (\xNN)
+// and long text cut, so that a diagnostic stays on one readable line.
+std::string quoted(std::string_view text);
+
+}  // namespace bdt

@@ -1,0 +1,63 @@
+// Sequential reading of an input text file in large blocks, with the line
+// number kept for diagnostics. Lines end at line feeds; any byte may occur.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bdt {
+
+class TextFile {
+ public:
+  static constexpr int kEnd = -1;
+
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  // Opens `name` for reading; on failure `error()` holds the system's reason.
+  bool open(const char* name);
+  void close();
+  const char* name() const { return name_.c_str(); }
+
+  // Next byte (0..255) or kEnd. A failed read also ends the input and sets
+  // error(): readers check it whenever they meet kEnd.
+  int get() {
+    if (pos_ == end_ && !refill()) return kEnd;
+    const int c = static_cast<unsigned char>(buffer_[pos_++]);
+    if (c == '\n') ++line_;
+    return c;
+  }
+  int peek() {
+    if (pos_ == end_ && !refill()) return kEnd;
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+
+  // Reads the rest of the current line, keeping at most `keep` bytes of it
+  // (the line feed excluded, a carriage return just before it dropped).
+  // False when the file has no more lines.
+  bool read_line(std::string& out, size_t keep);
+
+  // Skips to just after the next line feed (or to the end of the file).
+  void skip_line();
+
+  // 1-based number of the line the next byte belongs to.
+  long line() const { return line_; }
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool refill();
+
+  int fd_ = -1;
+  std::string name_;
+  std::string error_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  long line_ = 1;
+};
+
+}  // namespace bdt
