@@ -1,0 +1,80 @@
+#include "tools/ntpdump/ntuple_file.h"
+
+#include <algorithm>
+
+#include "tools/ntpdump/ntp_error.h"
+#include "tools/ntpdump/object_reader.h"
+#include "tools/ntpdump/record_length.h"
+#include "tools/ntpdump/zebra_banks.h"
+
+namespace bdt::ntp {
+namespace {
+
+// The record length must be known before the records can be counted.
+const ByteSource& checked(const std::unique_ptr<ByteSource>& source) {
+  detect_record_length(*source);
+  return *source;
+}
+
+}  // namespace
+
+NtupleFile NtupleFile::open(const std::string& path) {
+  return NtupleFile(std::make_unique<FileSource>(path));
+}
+
+NtupleFile NtupleFile::from_memory(std::span<const std::byte> bytes) {
+  return NtupleFile(std::make_unique<MemorySource>(bytes));
+}
+
+NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), store_(checked(source_)), directory_(store_) {
+  for (const Key& key : directory_.keys()) {
+    // Buffers are hidden keys; a listing shows only the headers (ID, 0).
+    if (key.number != 0 || (key.newest.flags & hidden_flag) != 0) continue;
+    ntuples_.push_back(read_header(key));
+  }
+  // HBOOK keeps its in-memory list ordered by ID, so that is the order the
+  // real library lists a file in, whatever order the keys were created in.
+  std::sort(ntuples_.begin(), ntuples_.end(),
+            [](const NtupleInfo& a, const NtupleInfo& b) { return a.id < b.id; });
+}
+
+NtupleInfo NtupleFile::read_header(const Key& key) const {
+  const std::string what = "header key " + key_name(key.id, 0);
+  std::vector<uint32_t> object;
+  read_object(store_, directory_, key.newest, store_.record_count() * record_words, what,
+              object);
+  std::vector<Bank> banks;
+  parse_banks(object, what, banks);
+  const Bank* hidn = find_bank(banks, hollerith("HIDN"));
+  if (hidn == nullptr) throw Error(what + " has no HIDN bank");
+  NtupleInfo info = decode_ntuple_header(key.id, *hidn);
+  info.header = key.newest;
+  // Every buffer takes at least one record of its own.
+  if (info.buffers_on_disk > store_.record_count()) {
+    throw Error("HIDN of ntuple " + std::to_string(key.id) + ": " +
+                std::to_string(info.buffers_on_disk) + " buffers cannot fit in " +
+                std::to_string(store_.record_count()) + " records");
+  }
+  if (info.rows_in_header() > 0) {
+    const Bank* hcon = find_bank(banks, hollerith("HCON"));
+    if (hcon == nullptr || hcon->data.size() != info.buffer_words) {
+      throw Error(what + " has no HCON bank of " + std::to_string(info.buffer_words) +
+                  " words for its last " + std::to_string(info.rows_in_header()) + " rows");
+    }
+  }
+  return info;
+}
+
+const NtupleInfo* NtupleFile::find(int32_t id) const {
+  for (const NtupleInfo& n : ntuples_) {
+    if (n.id == id) return &n;
+  }
+  return nullptr;
+}
+
+RowReader NtupleFile::rows(const NtupleInfo& ntuple, uint64_t first, uint64_t last) const {
+  return RowReader(*this, ntuple, first, last);
+}
+
+}  // namespace bdt::ntp
