@@ -1,0 +1,116 @@
+#include "tools/ntpdump/cli_options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace bdt::ntp {
+
+const char* const usage_text =
+    "Usage: ntpdump [OPTIONS] FILE [ID]\n"
+    "List the ntuples of an HBOOK file, or write the rows of ntuple ID as CSV.\n"
+    "\n"
+    "  -f, --format=csv|tsv   row output format (default csv)\n"
+    "  -r, --rows=FIRST:LAST  only rows FIRST..LAST, 1-based and inclusive; either\n"
+    "                         may be left out (100: or :50); N alone means N:N\n"
+    "  -x, --hex              write values as 8-hex-digit IEEE bit patterns\n"
+    "  -h, --help             show this help and exit\n"
+    "\n"
+    "Values are the shortest decimals that read back to the same float; NaN is\n"
+    "written as nan, infinities as inf and -inf.\n"
+    "Exit status: 0 success, 1 unreadable or damaged file, 2 usage error.\n";
+
+namespace {
+
+template <typename Int>
+std::optional<Int> parse_integer(std::string_view text) {
+  Int value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+uint64_t parse_row_number(std::string_view text, const std::string& range) {
+  const auto n = parse_integer<uint64_t>(text);
+  if (!n || *n == 0) {
+    throw UsageError{"invalid row range '" + range + "': rows are numbered from 1"};
+  }
+  return *n;
+}
+
+void parse_rows(const std::string& range, CliOptions& options) {
+  const auto colon = range.find(':');
+  if (colon == std::string::npos) {
+    options.first_row = options.last_row = parse_row_number(range, range);
+    return;
+  }
+  const std::string_view first(range.data(), colon);
+  const std::string_view last(range.data() + colon + 1, range.size() - colon - 1);
+  if (!first.empty()) options.first_row = parse_row_number(first, range);
+  if (!last.empty()) options.last_row = parse_row_number(last, range);
+  if (options.first_row > options.last_row) {
+    throw UsageError{"invalid row range '" + range + "': FIRST is after LAST"};
+  }
+}
+
+TableFormat parse_format(const std::string& name) {
+  if (name == "csv") return TableFormat::csv;
+  if (name == "tsv") return TableFormat::tsv;
+  throw UsageError{"unknown format '" + name + "' (csv or tsv)"};
+}
+
+}  // namespace
+
+CliOptions parse_command_line(const std::vector<std::string>& args) {
+  CliOptions options;
+  std::vector<std::string> positional;
+  bool row_options = false;
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    // An option's value: "--name=value", or the next argument.
+    auto value = [&](const std::string& long_name) -> std::string {
+      if (arg.rfind(long_name + "=", 0) == 0) return arg.substr(long_name.size() + 1);
+      if (i + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
+      return args[++i];
+    };
+    auto is = [&](const char* short_name, const std::string& long_name) {
+      return arg == short_name || arg == long_name || arg.rfind(long_name + "=", 0) == 0;
+    };
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "-x" || arg == "--hex") {
+      options.style = ValueStyle::hex;
+      row_options = true;
+    } else if (is("-f", "--format")) {
+      options.format = parse_format(value("--format"));
+      row_options = true;
+    } else if (is("-r", "--rows")) {
+      parse_rows(value("--rows"), options);
+      row_options = true;
+    } else {
+      throw UsageError{"unknown option " + arg};
+    }
+  }
+  if (options.help) return options;
+  if (positional.empty()) throw UsageError{"missing FILE"};
+  if (positional.size() > 2) throw UsageError{"too many arguments: " + positional[2]};
+  options.file = positional[0];
+  if (positional.size() == 2) {
+    const auto id = parse_integer<int32_t>(positional[1]);
+    if (!id) throw UsageError{"ID must be an integer, not '" + positional[1] + "'"};
+    options.id = *id;
+  } else if (row_options) {
+    throw UsageError{"--format, --rows and --hex apply to rows: give an ntuple ID"};
+  }
+  return options;
+}
+
+}  // namespace bdt::ntp

@@ -1,0 +1,106 @@
+// ntpdump: lists the ntuples of an HBOOK file, or writes one ntuple's rows as
+// CSV/TSV. Exit status 0 on success, 1 when the file cannot be read, 2 for a
+// usage error.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/ntpdump/cli_options.h"
+#include "tools/ntpdump/ntp_error.h"
+#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpdump/output_sink.h"
+#include "tools/ntpdump/table_writer.h"
+
+namespace bdt::ntp {
+namespace {
+
+constexpr int exit_ok = 0, exit_bad_file = 1, exit_usage = 2;
+
+// Titles come from the file: quote them and make control bytes visible.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u >= 0x7F) {
+      static constexpr char hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += hex[u >> 4];
+      out += hex[u & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void list_ntuples(const NtupleFile& file, OutputSink& out) {
+  for (const NtupleInfo& nt : file.ntuples()) {
+    out.write("ntuple " + std::to_string(nt.id) + "  entries " + std::to_string(nt.entries) +
+              "  title \"" + printable(nt.title) + "\"\n  tags");
+    for (const std::string& tag : nt.tags) out.write(" " + printable(tag));
+    out.write("\n");
+  }
+}
+
+std::string known_ids(const NtupleFile& file) {
+  std::string ids;
+  for (const NtupleInfo& nt : file.ntuples()) ids += (ids.empty() ? "" : ", ") + std::to_string(nt.id);
+  return ids.empty() ? "none" : ids;
+}
+
+void write_rows(const NtupleFile& file, const CliOptions& options, OutputSink& out) {
+  const NtupleInfo* nt = file.find(*options.id);
+  if (nt == nullptr) {
+    throw Error("no ntuple " + std::to_string(*options.id) + " (ntuples: " + known_ids(file) + ")");
+  }
+  TableWriter table(out, options.format, options.style);
+  table.header(nt->tags);
+  RowReader rows = file.rows(*nt, options.first_row, options.last_row);
+  for (auto row = rows.next(); !row.empty(); row = rows.next()) table.row(row);
+}
+
+int run(const std::vector<std::string>& args) {
+  CliOptions options;
+  try {
+    options = parse_command_line(args);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "ntpdump: %s\nTry 'ntpdump --help' for more information.\n",
+                 e.message.c_str());
+    return exit_usage;
+  }
+  OutputSink out(STDOUT_FILENO);
+  try {
+    if (options.help) {
+      out.write(usage_text);
+    } else {
+      const NtupleFile file = NtupleFile::open(options.file);
+      if (options.id) {
+        write_rows(file, options, out);
+      } else {
+        list_ntuples(file, out);
+      }
+    }
+    out.flush();
+  } catch (const Error& e) {
+    // Rows written before the damage was found are still worth having.
+    try {
+      out.flush();
+    } catch (const Error&) {
+    }
+    std::fprintf(stderr, "ntpdump: %s: %s\n", options.file.c_str(), e.what());
+    return exit_bad_file;
+  }
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace bdt::ntp
+
+int main(int argc, char** argv) {
+  return bdt::ntp::run(std::vector<std::string>(argv + 1, argv + argc));
+}
