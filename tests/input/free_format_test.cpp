@@ -1,0 +1,145 @@
+#include "input/free_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
+
+namespace bdt {
+namespace {
+
+// Reads `reads` lists of `per_read` reals from `text`; each entry starts at
+// -7 so that unchanged entries show. Stops at the end of the file.
+struct ReadOutcome {
+  std::vector<std::vector<float>> lists;
+  bool ended_early = false;  // the file ended inside the last list
+};
+
+ReadOutcome read_lists(const std::string& text, int per_read, int reads) {
+  test::ScratchDir dir;
+  dir.write("in.txt", text);
+  TextFile file;
+  EXPECT_TRUE(file.open(dir.file("in.txt").c_str()));
+  FreeFormatReader reader(file);
+  ReadOutcome outcome;
+  for (int r = 0; r < reads; ++r) {
+    std::vector<float> list(static_cast<size_t>(per_read), -7.0f);
+    reader.begin_read();
+    for (int i = 0; i < per_read; ++i) {
+      float x;
+      const auto item = reader.next_real(x);
+      if (item == FreeFormatReader::Item::value) list[static_cast<size_t>(i)] = x;
+      if (item == FreeFormatReader::Item::end_of_file) {
+        outcome.ended_early = true;
+        return outcome;
+      }
+      EXPECT_NE(item, FreeFormatReader::Item::bad) << reader.item_text();
+    }
+    reader.end_read();
+    outcome.lists.push_back(list);
+  }
+  return outcome;
+}
+
+using Lists = std::vector<std::vector<float>>;
+
+TEST(FreeFormat, SeparatorsRepeatsNullsAndSlash) {
+  struct Case {
+    const char* what;
+    const char* text;
+    Lists expected;
+  };
+  const float u = -7.0f;  // entry left unchanged
+  for (const Case& c : {
+           Case{"blanks", "1 2   3\n", {{1, 2, 3}}},
+           Case{"commas with blanks", "1 , 2,3\n", {{1, 2, 3}}},
+           Case{"over lines", "1\n\n 2\n3\n", {{1, 2, 3}}},
+           Case{"comma at line end", "1,\n2,3\n", {{1, 2, 3}}},
+           Case{"empty comma slot", "1.5,,2.5\n", {{1.5f, u, 2.5f}}},
+           Case{"comma first", ",2,3\n", {{u, 2, 3}}},
+           Case{"comma first after a blank line", "\n ,2,3\n", {{u, 2, 3}}},
+           Case{"comma on the next line", "1\n,,3\n", {{1, u, 3}}},
+           Case{"repeat", "2*0.25 4\n", {{0.25f, 0.25f, 4}}},
+           Case{"repeat beyond the list", "5*1\n", {{1, 1, 1}}},
+           Case{"repeated nulls", "2* 9\n", {{u, u, 9}}},
+           Case{"slash", "1 /\n", {{1, u, u}}},
+           Case{"slash right after a value", "1,2/3\n", {{1, 2, u}}},
+           Case{"rest of the line skipped", "1 2 3 4 5\n6 7 8\n", {{1, 2, 3}, {6, 7, 8}}},
+           Case{"rest after a slash skipped", "1/2 3\n4 5 6\n", {{1, u, u}, {4, 5, 6}}},
+           Case{"tabs and carriage returns", "1\t2\r\n3\r\n", {{1, 2, 3}}},
+           Case{"last value without line feed", "1 2 3", {{1, 2, 3}}},
+           Case{"slash ends the file", "1 2 /", {{1, 2, u}}},
+           Case{"repeated nulls end the file", "1 2*", {{1, u, u}}},
+           Case{"exponent forms", "1E2 1d-1 25-1\n", {{100, 0.1f, 2.5f}}},
+       }) {
+    const ReadOutcome got = read_lists(c.text, 3, static_cast<int>(c.expected.size()));
+    EXPECT_FALSE(got.ended_early) << c.what;
+    EXPECT_EQ(got.lists, c.expected) << c.what;
+  }
+}
+
+TEST(FreeFormat, EndOfFileInsideAList) {
+  for (const char* text : {"", "\n\n", "1 2", "1 2\n", "1,2,"}) {
+    const ReadOutcome got = read_lists(text, 3, 1);
+    EXPECT_TRUE(got.ended_early) << '"' << text << '"';
+  }
+}
+
+TEST(FreeFormat, NanAndInfinityWords) {
+  const ReadOutcome got = read_lists("NaN -inf Infinity\n", 3, 1);
+  ASSERT_EQ(got.lists.size(), 1u);
+  EXPECT_TRUE(std::isnan(got.lists[0][0]));
+  EXPECT_EQ(got.lists[0][1], -INFINITY);
+  EXPECT_EQ(got.lists[0][2], INFINITY);
+}
+
+TEST(FreeFormat, BadItemsKeepTheirTextAndLine) {
+  struct Case {
+    const char* text;
+    const char* token;
+  };
+  for (const Case& c : {Case{"\n\nx", "x"}, Case{"\n\n1;2", "1;2"}, Case{"\n\n0*5", "0*5"},
+                        Case{"\n\n2*x", "2*x"}, Case{"\n\n*3", "*3"}, Case{"\n\n'1'", "'1'"},
+                        Case{"\n\n1.5Q3", "1.5Q3"}, Case{"\n\n-", "-"}}) {
+    test::ScratchDir dir;
+    dir.write("in.txt", c.text);
+    TextFile file;
+    ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
+    FreeFormatReader reader(file);
+    reader.begin_read();
+    float x;
+    EXPECT_EQ(reader.next_real(x), FreeFormatReader::Item::bad) << c.text;
+    EXPECT_EQ(reader.item_text(), c.token);
+    EXPECT_EQ(reader.item_line(), 3);
+  }
+}
+
+TEST(FreeFormat, IntegersRefuseRealText) {
+  test::ScratchDir dir;
+  dir.write("in.txt", "3 2.0\n");
+  TextFile file;
+  ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
+  FreeFormatReader reader(file);
+  reader.begin_read();
+  int32_t n = 0;
+  EXPECT_EQ(reader.next_integer(n), FreeFormatReader::Item::value);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(reader.next_integer(n), FreeFormatReader::Item::bad);
+}
+
+TEST(FreeFormat, OverlongRunOfCharactersIsRefused) {
+  test::ScratchDir dir;
+  dir.write("in.txt", std::string(100000, '7'));
+  TextFile file;
+  ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
+  FreeFormatReader reader(file);
+  reader.begin_read();
+  float x;
+  EXPECT_EQ(reader.next_real(x), FreeFormatReader::Item::bad);
+}
+
+}  // namespace
+}  // namespace bdt

@@ -1,0 +1,110 @@
+#include "input/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace bdt {
+namespace {
+
+uint32_t bits(float x) { return std::bit_cast<uint32_t>(x); }
+
+struct RealCase {
+  const char* text;
+  int implied_decimals;
+  uint32_t expected_bits;
+};
+
+class FixedRealTest : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(FixedRealTest, ReadsCorrectlyRoundedValue) {
+  const RealCase& c = GetParam();
+  float x = 123.0f;
+  ASSERT_TRUE(parse_real(c.text, RealForm{c.implied_decimals, true}, x)) << c.text;
+  EXPECT_EQ(bits(x), c.expected_bits) << c.text << " read as " << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImpliedDecimalsAndExponents, FixedRealTest,
+    ::testing::Values(
+        RealCase{"1234", 2, 0x414570A4},        // 12.34
+        RealCase{"5", 5, 0x3851B717},           // 5e-5
+        RealCase{"-1", 5, 0xB727C5AC},          // -1e-5: no point, implied decimals
+        RealCase{"-1.00000", 5, 0xBF800000},    // the point places the fraction
+        RealCase{"0.125-03", 5, 0x3903126F},    // sign-only exponent: 0.125e-3
+        RealCase{"0.15000E+01", 5, 0x3FC00000},
+        RealCase{"15D-1", 0, 0x3FC00000},       // D exponent
+        RealCase{"1e39", 5, 0x77F684DF},        // implied decimals first: 1e34
+        RealCase{"3.4028235e38", 0, 0x7F7FFFFF},
+        RealCase{"3.4028236e38", 0, 0x7F800000},  // beyond the largest float
+        RealCase{"-1E400", 0, 0xFF800000},
+        RealCase{"1e-40", 0, 0x000116C2},       // subnormal, correctly rounded
+        RealCase{"1e-45", 0, 0x00000001},
+        RealCase{"7e-46", 0, 0x00000000},       // below half the smallest subnormal
+        RealCase{"-1e-999999999999", 0, 0x80000000},
+        // Halfway between 1 and the next float: ties go to even (1.0); a
+        // digit far beyond the kept ones must still tip it upwards.
+        RealCase{"1.000000059604644775390625", 0, 0x3F800000},
+        RealCase{"1.00000005960464477539062500000000000000000000000000000000000000000000000000000"
+                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 "000000000000000000000000000000000000000000000001",
+                 0, 0x3F800001},
+        RealCase{"0.1", 0, 0x3DCCCCCD},
+        RealCase{"+", 5, 0x00000000},           // sign, point or exponent alone: zero
+        RealCase{"-", 5, 0x80000000},
+        RealCase{"-.", 5, 0x80000000},
+        RealCase{".", 5, 0x00000000},
+        RealCase{"E5", 5, 0x00000000},
+        RealCase{"-inf", 5, 0xFF800000},
+        RealCase{"Infinity", 5, 0x7F800000}));
+
+TEST(RealText, NanWordsInAnyCase) {
+  for (const char* text : {"NaN", "nan", "-NAN", "+nan"}) {
+    float x = 0.0f;
+    ASSERT_TRUE(parse_real(text, RealForm{}, x)) << text;
+    EXPECT_TRUE(std::isnan(x)) << text;
+  }
+}
+
+TEST(RealText, RejectsMalformedText) {
+  for (const char* text : {"1.5E", "1.5E+", "1.2.3", "1.5E3.0", "1E+-3", "0x10", "1.5Q3", "E", "12a",
+                           "1;2", "inf1", "nana", "--"}) {
+    float x = 0.0f;
+    EXPECT_FALSE(parse_real(text, RealForm{5, true}, x)) << text;
+  }
+}
+
+TEST(RealText, FreeFormatNeedsDigits) {
+  for (const char* text : {"+", "-", ".", "E5", "-.E1"}) {
+    float x = 0.0f;
+    EXPECT_FALSE(parse_real(text, RealForm{}, x)) << text;
+  }
+  float x = 0.0f;
+  ASSERT_TRUE(parse_real("3", RealForm{}, x));  // no implied decimals in free format
+  EXPECT_EQ(x, 3.0f);
+  ASSERT_TRUE(parse_real("1.5-3", RealForm{}, x));
+  EXPECT_EQ(x, 1.5e-3f);
+}
+
+TEST(IntegerText, ThirtyTwoBitRange) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+  };
+  for (const Case& c : {Case{"2147483647", true, 2147483647}, Case{"-2147483648", true, INT32_MIN},
+                        Case{"2147483648", false, 0}, Case{"-2147483649", false, 0},
+                        Case{"+0007", true, 7}, Case{"00000000000000000012", true, 12},
+                        Case{"-", false, 0}, Case{"+", false, 0}, Case{"1.0", false, 0},
+                        Case{"1e3", false, 0}, Case{"99999999999999999999", false, 0}}) {
+    int32_t v = -1;
+    EXPECT_EQ(parse_int32(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace bdt
