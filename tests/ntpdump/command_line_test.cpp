@@ -1,0 +1,202 @@
+// ntpdump as a user runs it: the real executable, its output, its exit status.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/ntpdump/golden_cases.h"
+
+extern char** environ;
+
+namespace bdt::ntp {
+namespace {
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    path_ = fs::temp_directory_path() /
+            ("ntpdump_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+RunResult run_ntpdump(const std::vector<std::string>& args) {
+  ScratchDir dir;
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> argv_strings = {NTPDUMP_EXE};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  RunResult run;
+  if (posix_spawn(&pid, NTPDUMP_EXE, &actions, nullptr, argv.data(), environ) == 0) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = slurp(out);
+  run.err = slurp(err);
+  return run;
+}
+
+const std::string worked = testing::golden_file("golden/worked_example");
+
+TEST(CommandLine, ListsEachNtupleWithTitleEntriesAndTags) {
+  const RunResult r = run_ntpdump({worked});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "ntuple 10  entries 11  title \"boosting performance\"\n"
+            "  tags ntree eff purity ratio\n"
+            "ntuple 12  entries 4  title \"signal probability\"\n"
+            "  tags ntree energy radius rtowall boost signal\n");
+}
+
+TEST(CommandLine, WritesRowsInTheRequestedFormatAndRange) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{worked, "12"},
+       "ntree,energy,radius,rtowall,boost,signal\n"
+       "10,10.5,0.25,-1.5,3,1\n10,21,0.5,-3,1,1\n10,31.5,0.75,-4.5,0.5,-1\n10,42,1,-6,-1,-1\n"},
+      {{"--format", "tsv", "--rows", "2:3", worked, "12"},
+       "ntree\tenergy\tradius\trtowall\tboost\tsignal\n10\t21\t0.5\t-3\t1\t1\n"
+       "10\t31.5\t0.75\t-4.5\t0.5\t-1\n"},
+      {{worked, "10", "--rows=10:"}, "ntree,eff,purity,ratio\n10,0,nan,nan\n10,0,nan,nan\n"},
+      {{"-r", ":1", "-x", worked, "10"}, "ntree,eff,purity,ratio\n41200000,42c80000,42855555,42480000\n"},
+      {{"--rows", "4", "--format=csv", worked, "12"}, "ntree,energy,radius,rtowall,boost,signal\n10,42,1,-6,-1,-1\n"},
+      {{"-r", "5:", worked, "12"}, "ntree,energy,radius,rtowall,boost,signal\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_ntpdump(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args.back();
+  }
+}
+
+// Every value of every golden ntuple, as CSV text, must parse back to the
+// bits the real library read (any NaN as NaN).
+TEST(CommandLine, CsvOfEveryGoldenFileParsesBackToTheDumpedBits) {
+  for (const testing::GoldenCase& g : testing::golden_cases()) {
+    const testing::Dump dump = testing::parse_dump(g.dump_path);
+    for (const testing::DumpedNtuple& nt : dump.ntuples) {
+      SCOPED_TRACE(g.name + " ntuple " + std::to_string(nt.id));
+      const RunResult r = run_ntpdump({g.ntp_path, std::to_string(nt.id)});
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::istringstream lines(r.out);
+      std::string line;
+      std::getline(lines, line);
+      size_t row = 0;
+      while (std::getline(lines, line)) {
+        ASSERT_LT(row, nt.rows.size());
+        std::istringstream fields(line);
+        std::string field;
+        for (size_t c = 0; std::getline(fields, field, ','); ++c) {
+          ASSERT_LT(c, nt.columns);
+          float v = 0;
+          const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
+          ASSERT_TRUE(ec == std::errc() && end == field.data() + field.size()) << field;
+          const uint32_t want = nt.rows[row][c];
+          if (std::isnan(std::bit_cast<float>(want))) {
+            EXPECT_TRUE(std::isnan(v)) << "row " << row + 1 << ": " << field;
+          } else {
+            EXPECT_EQ(std::bit_cast<uint32_t>(v), want) << "row " << row + 1 << ": " << field;
+          }
+        }
+        ++row;
+      }
+      EXPECT_EQ(row, nt.rows.size());
+    }
+  }
+}
+
+TEST(CommandLine, UsageErrorsExitWithStatus2AndNoOutput) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", worked},
+      {"-f", "xml", worked, "10"},
+      {"--format"},
+      {"--rows", "0:", worked, "10"},
+      {"--rows", "5:2", worked, "10"},
+      {"--rows", "a:b", worked, "10"},
+      {"--rows", "1:2", worked},
+      {"--hex", worked},
+      {worked, "ten"},
+      {worked, "10", "12"},
+      {worked, "99999999999"},
+  };
+  for (const auto& args : cases) {
+    const RunResult r = run_ntpdump(args);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_EQ(r.err.rfind("ntpdump: ", 0), 0u) << shown << ": " << r.err;
+  }
+}
+
+TEST(CommandLine, HelpGoesToStdoutWithStatus0) {
+  const RunResult r = run_ntpdump({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: ntpdump", 0), 0u);
+  EXPECT_EQ(r.err, "");
+}
+
+// A file problem is one line on stderr naming the file, and status 1.
+TEST(CommandLine, UnreadableFilesExitWithStatus1AndOneLine) {
+  ScratchDir dir;
+  const std::string missing = (dir.path() / "missing.ntp").string();
+  const std::string truncated = (dir.path() / "truncated.ntp").string();
+  {
+    const std::string bytes = slurp(worked);
+    std::ofstream(truncated, std::ios::binary).write(bytes.data(), 3 * 4096);
+  }
+  const std::vector<std::vector<std::string>> cases = {
+      {missing}, {missing, "10"}, {truncated}, {truncated, "12"}, {dir.path().string()},
+      {worked, "99"},
+  };
+  for (const auto& args : cases) {
+    const RunResult r = run_ntpdump(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.err.rfind("ntpdump: " + args[0] + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace bdt::ntp

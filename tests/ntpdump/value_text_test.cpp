@@ -1,0 +1,142 @@
+// Row values written as text must read back to the same float bits (NaN as
+// some NaN), through the whole path: TableWriter, OutputSink, file, parse.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/ntpdump/table_writer.h"
+#include "tools/ntpdump/value_format.h"
+
+namespace bdt::ntp {
+namespace {
+
+// Writes through a real file descriptor, as ntpdump does, and reads it back.
+std::string write_table(TableFormat format, ValueStyle style,
+                        const std::vector<std::string>& names,
+                        const std::vector<std::vector<uint32_t>>& rows) {
+  std::FILE* tmp = std::tmpfile();
+  EXPECT_NE(tmp, nullptr);
+  {
+    OutputSink sink(fileno(tmp), 64);  // tiny buffer: many flushes
+    TableWriter table(sink, format, style);
+    table.header(names);
+    for (const auto& r : rows) table.row(r);
+    sink.flush();
+  }
+  std::string text;
+  std::rewind(tmp);
+  for (int c; (c = std::fgetc(tmp)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(tmp);
+  return text;
+}
+
+std::vector<std::string> split(const std::string& line, char sep) {
+  std::vector<std::string> fields(1);
+  for (char c : line) {
+    if (c == sep) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+uint32_t parse_float_bits(const std::string& text) {
+  float value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << "'" << text << "'";
+  return std::bit_cast<uint32_t>(value);
+}
+
+void expect_same_value(uint32_t written, uint32_t read, const std::string& text) {
+  if (std::isnan(std::bit_cast<float>(written))) {
+    EXPECT_TRUE(std::isnan(std::bit_cast<float>(read))) << text;
+  } else {
+    EXPECT_EQ(read, written) << std::hex << written << " written as '" << text << "'";
+  }
+}
+
+const std::vector<uint32_t> special_values = {
+    0x00000000, 0x80000000,              // +0, -0
+    0x00000001, 0x80000001, 0x007fffff,  // smallest and largest subnormals
+    0x00800000, 0x7f7fffff, 0xff7fffff,  // smallest normal, largest finite
+    0x7f800000, 0xff800000,              // +inf, -inf
+    0x7fc00000, 0xffc00000, 0x7fbfffff, 0x7f800001, 0xffffffff,  // NaNs, quiet and signalling
+    0x3f800000, 0x3dcccccd, 0x3eaaaaab, 0x4b800001, 0x42855555,  // 1, 0.1, 1/3, 2^24+2, 66.67
+};
+
+TEST(ValueText, SpecialValuesRoundTripThroughCsv) {
+  const std::string text =
+      write_table(TableFormat::csv, ValueStyle::decimal, {"v"}, {special_values});
+  const auto lines = split(text, '\n');
+  ASSERT_EQ(lines.size(), 3u);  // header, row, empty after the last newline
+  EXPECT_EQ(lines[0], "v");
+  const auto fields = split(lines[1], ',');
+  ASSERT_EQ(fields.size(), special_values.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    expect_same_value(special_values[i], parse_float_bits(fields[i]), fields[i]);
+  }
+}
+
+TEST(ValueText, SpellingOfNonFiniteAndShortestDecimals) {
+  const std::vector<std::pair<uint32_t, std::string>> cases = {
+      {0x7fc00000, "nan"},  {0xffc00000, "nan"},        {0x7fbfffff, "nan"},
+      {0x7f800000, "inf"},  {0xff800000, "-inf"},       {0x80000000, "-0"},
+      {0x00000001, "1e-45"}, {0x7f7fffff, "3.4028235e+38"}, {0x3dcccccd, "0.1"},
+      {0x42855555, "66.666664"}, {0xbfc00000, "-1.5"},
+  };
+  for (const auto& [bits, want] : cases) {
+    char buf[max_value_chars];
+    EXPECT_EQ(std::string(buf, format_decimal(buf, bits)), want) << std::hex << bits;
+  }
+}
+
+TEST(ValueText, RandomBitPatternsRoundTripInBothStyles) {
+  std::mt19937 rng(20300101);
+  std::vector<std::vector<uint32_t>> rows(2000, std::vector<uint32_t>(6));
+  for (auto& row : rows) {
+    for (auto& v : row) v = rng();
+  }
+  for (const auto format : {TableFormat::csv, TableFormat::tsv}) {
+    const char sep = format == TableFormat::csv ? ',' : '\t';
+    const auto dec = split(write_table(format, ValueStyle::decimal, {"a", "b", "c", "d", "e", "f"}, rows), '\n');
+    const auto hex = split(write_table(format, ValueStyle::hex, {"a", "b", "c", "d", "e", "f"}, rows), '\n');
+    ASSERT_EQ(dec.size(), rows.size() + 2);
+    ASSERT_EQ(hex.size(), rows.size() + 2);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const auto d = split(dec[r + 1], sep), h = split(hex[r + 1], sep);
+      ASSERT_EQ(d.size(), 6u);
+      ASSERT_EQ(h.size(), 6u);
+      for (size_t c = 0; c < 6; ++c) {
+        expect_same_value(rows[r][c], parse_float_bits(d[c]), d[c]);
+        ASSERT_EQ(h[c].size(), 8u);
+        EXPECT_EQ(std::stoul(h[c], nullptr, 16), rows[r][c]);
+      }
+    }
+  }
+}
+
+TEST(ValueText, HeaderNamesAreQuotedOnlyWhereTheFormatNeedsIt) {
+  const std::vector<std::tuple<std::string, TableFormat, std::string>> cases = {
+      {"ntree", TableFormat::csv, "ntree"},
+      {"a,b", TableFormat::csv, "\"a,b\""},
+      {"say \"hi\"", TableFormat::csv, "\"say \"\"hi\"\"\""},
+      {"two\nlines", TableFormat::csv, "\"two\nlines\""},
+      {"a,b", TableFormat::tsv, "a,b"},
+      {"tab\there", TableFormat::tsv, "tab?here"},
+  };
+  for (const auto& [name, format, want] : cases) {
+    EXPECT_EQ(header_field(name, format), want) << name;
+  }
+}
+
+}  // namespace
+}  // namespace bdt::ntp
