@@ -1,0 +1,149 @@
+// bdtgen's options: what each accepts, what it refuses, and the exit
+// statuses of the program.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/gen/generate.h"
+#include "tools/gen/options.h"
+
+namespace {
+
+using Action = bdtgen::CommandLine::Action;
+
+std::vector<std::string_view> words(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    while (!line.empty()) {
+        const auto blank = line.find(' ');
+        out.push_back(line.substr(0, blank));
+        line = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+    }
+    return out;
+}
+
+struct RefusedCase {
+    const char* args;
+    const char* message_part;
+};
+
+class RefusedOptions : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedOptions, AreUsageErrors)
+{
+    const auto args = words(GetParam().args);
+    const auto cl = bdtgen::parse_command_line(args);
+    EXPECT_EQ(cl.action, Action::usage_error);
+    EXPECT_NE(cl.error.find(GetParam().message_part), std::string::npos) << cl.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedOptions,
+    ::testing::Values(RefusedCase{"", "no output directory"},
+                      RefusedCase{"--trees 5", "no output directory"},
+                      RefusedCase{"a b", "more than one"},
+                      RefusedCase{"--bogus 1 out", "unknown option --bogus"},
+                      RefusedCase{"out --seed", "--seed needs a value"},
+                      RefusedCase{"--seed -1 out", "--seed -1"},
+                      RefusedCase{"--seed 12x out", "--seed 12x"},
+                      RefusedCase{"--trees 1001 out", "--trees 1001"},
+                      RefusedCase{"--trees -1 out", "--trees -1"},
+                      RefusedCase{"--trees= out", "--trees "},
+                      RefusedCase{"--nodes 2 out", "--nodes 2"},
+                      RefusedCase{"--nodes 90 out", "--nodes 90"},
+                      RefusedCase{"--signal 110001 out", "--signal 110001"},
+                      RefusedCase{"--signal 60000 --background 50001 out", "exceed 110000"},
+                      RefusedCase{"--purity-cut 1.5 out", "--purity-cut 1.5"},
+                      RefusedCase{"--purity-cut nan out", "--purity-cut nan"},
+                      RefusedCase{"--purity-cut 0,5 out", "--purity-cut 0,5"}));
+
+TEST(AcceptedOptions, SetEveryField)
+{
+    const auto args = words("--seed=18446744073709551615 --trees 1000 --nodes=3 --signal 60000 "
+                            "--background 50000 --purity-cut 0.25 --epsilon-boost dir/out");
+    const auto cl = bdtgen::parse_command_line(args);
+    ASSERT_EQ(cl.action, Action::run) << cl.error;
+    EXPECT_EQ(cl.options.seed, 18446744073709551615ULL);
+    EXPECT_EQ(cl.options.trees, 1000);
+    EXPECT_EQ(cl.options.nodes, 3);
+    EXPECT_EQ(cl.options.signal, 60000);
+    EXPECT_EQ(cl.options.background, 50000);
+    EXPECT_EQ(cl.options.purity_cut, 0.25);
+    EXPECT_TRUE(cl.options.epsilon_boost);
+    EXPECT_EQ(cl.outdir, "dir/out");
+}
+
+TEST(AcceptedOptions, HelpWinsOverEverythingElse)
+{
+    const auto args = words("--trees 5000 --help");
+    EXPECT_EQ(bdtgen::parse_command_line(args).action, Action::help);
+}
+
+// The program itself: usage errors exit 2 with a message on stderr; a run
+// writes exactly the in-process result.
+class Program : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("bdtgen_test_" + std::to_string(::getpid()));
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    int run(const std::string& args)
+    {
+        std::filesystem::create_directories(dir);
+        const std::string cmd = std::string(BDTGEN_EXE) + " " + args + " >" + (dir / "stdout").string() +
+                                " 2>" + (dir / "stderr").string();
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string slurp(const std::string& name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(Program, ExitStatuses)
+{
+    struct Case {
+        const char* args;
+        int status;
+        bool message_on_stderr;
+    };
+    for (const Case& c : {Case{"", 2, true}, Case{"--trees 1001 x", 2, true}, Case{"--nope x", 2, true},
+                          Case{"--help", 0, false}}) {
+        EXPECT_EQ(run(c.args), c.status) << c.args;
+        EXPECT_EQ(slurp("stderr").rfind("bdtgen: ", 0) == 0, c.message_on_stderr) << c.args;
+    }
+    EXPECT_NE(slurp("stdout").find("usage: bdtgen"), std::string::npos);
+}
+
+TEST_F(Program, WritesTheInProcessFiles)
+{
+    ASSERT_EQ(run("--seed 9 --trees 13 --nodes 21 --signal 7 --background 4 --epsilon-boost " +
+                  (dir / "out").string()),
+              0)
+        << slurp("stderr");
+    bdtgen::Options o;
+    o.seed = 9;
+    o.trees = 13;
+    o.nodes = 21;
+    o.signal = 7;
+    o.background = 4;
+    o.epsilon_boost = true;
+    const auto expected = bdtgen::generate(o);
+    EXPECT_EQ(slurp("out/treeindex.dat"), expected.treeindex);
+    EXPECT_EQ(slurp("out/test.dat"), expected.test);
+}
+
+}  // namespace

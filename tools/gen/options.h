@@ -1,0 +1,25 @@
+#pragma once
+// Command line of bdtgen.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/gen/generate.h"
+
+namespace bdtgen {
+
+struct CommandLine {
+    enum class Action { run, help, usage_error };
+    Action action = Action::usage_error;
+    Options options;
+    std::string outdir;
+    std::string error;  // for usage_error
+};
+
+// args excludes the program name.
+CommandLine parse_command_line(std::span<const std::string_view> args);
+
+std::string usage_text();
+
+}  // namespace bdtgen
