@@ -25,9 +25,9 @@ TEST(FixedColumns, LayoutsMatchTheirLiterals) {
   };
   for (const Case& c : {Case{header_layout, 13, 143}, Case{weights_layout, 10, 130}, Case{node_layout, 6, 78}}) {
     ASSERT_EQ(c.layout.fields.size(), c.fields) << c.layout.literal;
-    int column = 1;
+    int column = 0;  // last column of the previous field
     for (const FixedField& f : c.layout.fields) {
-      EXPECT_EQ(f.first_column, column + 1) << c.layout.literal;
+      EXPECT_EQ(f.first_column, column + 2) << c.layout.literal;
       column = f.first_column + f.width - 1;
     }
     EXPECT_EQ(c.layout.last_column(), c.last_column) << c.layout.literal;

@@ -102,7 +102,9 @@ TEST(IntegerText, ThirtyTwoBitRange) {
                         Case{"1e3", false, 0}, Case{"99999999999999999999", false, 0}}) {
     int32_t v = -1;
     EXPECT_EQ(parse_int32(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 

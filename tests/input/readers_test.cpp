@@ -277,7 +277,7 @@ TEST_F(Readers, EventFailures) {
       {"one count", "5\n", "test.dat: the file ends at line 2 before the background count"},
       {"letter in an event", "1 1\n" + e + "0 1 x\n", "test.dat, line 3, event 2, value 3: found \"x\", expected a real number"},
       {"real count", "1.5 2\n", "test.dat, line 1, signal count: found \"1.5\", expected an integer"},
-      {"count beyond 32 bits", "1 2147483648\n", "background count: found \"2147483648\", expected an integer"},
+      {"count beyond 32 bits", "1 2147483648\n", "test.dat, line 1, background count: found \"2147483648\", expected an integer"},
       {"counts beyond the block", "100000 10001\n", "test.dat, line 1: the counts 100000 and 10001 add up to 110001, more than the 110000"},
       {"binary bytes", std::string("1 1\n\x01\x02\xff", 7), "test.dat, line 2, event 1, value 1: found \"\\\\x01\\\\x02\\\\xff\""},
   };
