@@ -1,0 +1,45 @@
+// The three kinds of object HBOOK writes for a disk-resident row-wise
+// ntuple, as the word images RZ stores (ZEBRA bank structures in exchange
+// format). Only a few words depend on the run: the banks' data and the
+// store addresses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "hbook/ntuple.h"
+#include "hbook/store_addresses.h"
+
+namespace hbook {
+
+enum class ObjectKind : uint8_t {
+  kBuffer,       // key (ID, n), hidden: one full HCON, written when it overflows
+  kFirstHeader,  // key (ID, 0) cycle 1 after the first buffer: HIDN alone
+  kFullHeader,   // key (ID, 0) at HROUT: HLIM, HCON (the last, partial buffer), HIDN
+};
+
+uint32_t object_length(ObjectKind kind, const NtupleShape& shape);
+
+// Where the banks' data words sit inside a written object, so that an
+// object can be rebuilt from its own image with other store addresses.
+NtuplePayload payload_in_object(ObjectKind kind, const NtupleShape& shape,
+                                const uint32_t* object_words);
+
+// An object as up to three runs of words: the HCON data (the bulk) is not
+// copied but referenced.
+struct ObjectImage {
+  std::array<uint32_t, 64> head{};
+  uint32_t head_length = 0;
+  const uint32_t* body = nullptr;
+  uint32_t body_length = 0;
+  std::array<uint32_t, 64> tail{};
+  uint32_t tail_length = 0;
+
+  uint32_t length() const { return head_length + body_length + tail_length; }
+};
+
+// Builds the object of ntuple `slot` (0: ID 10, 1: ID 12).
+ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& addresses,
+                         const NtuplePayload& payload);
+
+}  // namespace hbook

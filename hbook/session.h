@@ -1,0 +1,69 @@
+// The state of one run of HBOOK calls, from HLIMIT to HREND, and the
+// rules about their order. The Fortran entry points (entry_points.cpp) are
+// thin wrappers around this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hbook/ntuple.h"
+#include "hbook/rz_file.h"
+
+namespace hbook {
+
+class Session {
+ public:
+  void hlimit(int32_t words);
+  void hcdir(std::string_view path, std::string_view option);
+  int32_t hropen(std::string_view top, std::string_view file, std::string_view option,
+                 int32_t record_length, int32_t quota_request);
+  void hbookn(int32_t id, std::string_view title, int32_t columns, std::string_view dir,
+              int32_t buffer_words, const char* tags, size_t tag_length);
+  int32_t hrout(int32_t id, std::string_view option);
+  void hrend(std::string_view top);
+
+  // HFN: the common case inline, everything else out of line.
+  void hfn(int32_t id, const float* row) {
+    if (phase_ == Phase::kFilling) {
+      if (id == 10) return append<4>(0, row);
+      if (id == 12) return append<6>(1, row);
+    }
+    hfn_rejected(id);
+  }
+
+  // For tests: the open file, if any.
+  const RzFile* file() const { return file_.get(); }
+
+ private:
+  enum class Phase {
+    kNoStore,   // before HLIMIT
+    kStore,     // store announced, no file open
+    kBooking,   // file open, ntuples being booked
+    kFilling,   // both ntuples booked: rows accepted
+    kWritten,   // HROUT done: only HCDIR and HREND remain
+  };
+  enum class Dir { kPawc, kRwn };
+
+  template <uint32_t Columns>
+  void append(int slot, const float* row) {
+    Ntuple& nt = *ntuples_[slot];
+    if (nt.buffer_full()) flush(slot);
+    nt.append<Columns>(row);
+  }
+  void flush(int slot);
+  void hfn_rejected(int32_t id);
+  uint32_t write_object(ObjectKind kind, int slot, uint32_t number, uint32_t flags);
+  bool move_to_larger_layout();
+
+  Phase phase_ = Phase::kNoStore;
+  Dir current_dir_ = Dir::kPawc;
+  std::unique_ptr<RzFile> file_;
+  std::array<std::optional<Ntuple>, 2> ntuples_;
+  int booked_ = 0;
+};
+
+}  // namespace hbook

@@ -1,0 +1,71 @@
+#include "layer_run.h"
+
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "hbook/clock.h"
+#include "hbook/hbook_layer.h"
+#include "output/hbook_routines.h"
+
+namespace hbook_test {
+
+namespace {
+
+void call_hcdir(const char* path) {
+  char buffer[16];
+  const size_t n = std::strlen(path);
+  std::memcpy(buffer, path, n);
+  hcdir_(buffer, " ", n, 1);
+}
+
+}  // namespace
+
+LayerRun::LayerRun(const std::string& path, std::string_view option, int32_t quota) {
+  hbook_layer_reset();
+  hbook::pin_clock(2030, 1, 1, 12, 0);
+  const int32_t store = 1000000;
+  hlimit_(&store);
+  call_hcdir("//PAWC");
+  const int32_t lun = 2;
+  int32_t lrec = 1024;
+  if (quota != 0) quest_[9] = quota;
+  hropen_(&lun, "RWN", path.c_str(), option.data(), &lrec, &open_status_, 3, path.size(),
+          option.size());
+  const int32_t id10 = 10, id12 = 12, nvar10 = 4, nvar12 = 6, nwbuff = 1024;
+  const char tags10[] = "ntree     eff       purity    ratio     ";
+  const char tags12[] = "ntree     energy    radius    rtowall   boost     signal    ";
+  hbookn_(&id10, "boosting performance", &nvar10, "RWN", &nwbuff, tags10, 20, 3, 10);
+  hbookn_(&id12, "signal probability", &nvar12, "RWN", &nwbuff, tags12, 18, 3, 10);
+}
+
+void LayerRun::fill(int32_t id, const float* row) { hfn_(&id, row); }
+
+void LayerRun::fill(const RowCall& call) {
+  float row[6];
+  std::memcpy(row, call.bits.data(), sizeof row);
+  fill(call.id, row);
+}
+
+int32_t LayerRun::finish() {
+  call_hcdir("//RWN");
+  const int32_t all = 0;
+  int32_t icycle = -1;
+  hrout_(&all, &icycle, " ", 1);
+  hrend_("RWN", 3);
+  hbook::unpin_clock();
+  return icycle;
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "hbook-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace hbook_test

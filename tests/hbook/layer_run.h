@@ -1,0 +1,43 @@
+// Drives the layer through the program's call sequence, with the clock
+// pinned to the reference files' 2030-01-01 12:00 so that bytes compare.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "golden_rows.h"
+
+namespace hbook_test {
+
+class LayerRun {
+ public:
+  // HLIMIT, HCDIR //PAWC, HROPEN and both HBOOKN. A non-zero `quota` goes
+  // to IQUEST(10) before HROPEN.
+  explicit LayerRun(const std::string& path, std::string_view option = "N", int32_t quota = 0);
+
+  void fill(int32_t id, const float* row);
+  void fill(const RowCall& call);
+
+  // HCDIR //RWN, HROUT 0, HREND; returns HROUT's cycle number.
+  int32_t finish();
+
+  int32_t open_status() const { return open_status_; }
+
+ private:
+  int32_t open_status_ = 0;
+};
+
+// A temporary folder for one test, removed with its files afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace hbook_test
