@@ -1,0 +1,86 @@
+// Whole runs of bdteval on the golden cases: standard output byte for
+// byte, the exit status, and (with the bundled HBOOK layer) the ntuple file
+// byte for byte with the clock pinned to the time the cases were made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace bdt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::run_program;
+using test::ScratchDir;
+
+std::vector<std::string> golden_cases() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(BDTEVAL_GOLDEN_DIR, ec))
+    if (fs::exists(entry.path() / "expected.out")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
+
+class GoldenRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenRun, MatchesTheReferenceRun) {
+  const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / GetParam();
+  ScratchDir dir;
+  for (const char* input : {"treeindex.dat", "test.dat"})
+    if (fs::exists(golden / input)) fs::copy_file(golden / input, dir.file(input));
+
+  // The reference files were written at 2030-01-01 12:00 local time (UTC).
+  std::vector<std::string> command = {BDTEVAL_BIN};
+  const bool pinned = have_faketime();
+  if (pinned) command.insert(command.begin(), {"faketime", "2030-01-01 12:00:00"});
+  const auto result = run_program(command, dir.path(), {"TZ=UTC"});
+
+  EXPECT_EQ(result.out, test::read_file(golden / "expected.out"));
+  const int expected_status = std::stoi(test::read_file(golden / "expected.rc"));
+  if (expected_status == 0) {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_NE(result.status, 0);
+    EXPECT_LT(result.status, 128) << "ended by a signal";
+    // One diagnostic line, naming the program.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.rfind("bdteval: ", 0), 0u) << result.err;
+  }
+
+#ifndef BDTEVAL_PACKLIB
+  if (!fs::exists(golden / "trelvander.ntp")) return;
+  if (!pinned) GTEST_SKIP() << "faketime is not installed: the file's date words cannot be pinned";
+  const std::string written = dir.read("trelvander.ntp");
+  const std::string expected = test::read_file(golden / "trelvander.ntp");
+  ASSERT_EQ(written.size(), expected.size());
+  const auto mismatch = std::mismatch(written.begin(), written.end(), expected.begin());
+  EXPECT_TRUE(mismatch.first == written.end())
+      << "first difference at byte " << (mismatch.first - written.begin());
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(golden_cases()),
+                         [](const auto& info) { return info.param; });
+
+TEST(Arguments, AreIgnored) {
+  const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / "worked_example";
+  ScratchDir dir;
+  for (const char* input : {"treeindex.dat", "test.dat"}) fs::copy_file(golden / input, dir.file(input));
+  const auto plain = run_program({BDTEVAL_BIN}, dir.path());
+  const auto with_args = run_program({BDTEVAL_BIN, "--help", "-x", "other.dat"}, dir.path());
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(with_args.status, 0);
+  EXPECT_EQ(with_args.out, plain.out);
+}
+
+}  // namespace
+}  // namespace bdt
