@@ -68,11 +68,13 @@ TEST_P(GoldenRun, MatchesTheReferenceRun) {
 #endif
 }
 
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenRun);
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(golden_cases()),
                          [](const auto& info) { return info.param; });
 
 TEST(Arguments, AreIgnored) {
   const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / "worked_example";
+  if (!fs::exists(golden)) GTEST_SKIP() << "golden cases not found";
   ScratchDir dir;
   for (const char* input : {"treeindex.dat", "test.dat"}) fs::copy_file(golden / input, dir.file(input));
   const auto plain = run_program({BDTEVAL_BIN}, dir.path());
