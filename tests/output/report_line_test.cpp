@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace bdt {
 namespace {
@@ -48,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{0x7FC00000, "              NaN"},
         RealCase{0xFFC00000, "              NaN"},
         RealCase{0x7F800000, "         Infinity"},
-        RealCase{0xFF800000, "        -Infinity"}));
+        RealCase{0xFF800000, "        -Infinity"}),
+    [](const auto& info) {
+      char name[16];
+      std::snprintf(name, sizeof name, "bits_%08X", info.param.bits);
+      return std::string(name);
+    });
 
 TEST(IntegerLayout, TwelveColumnsRightAligned) {
   EXPECT_EQ(format_integer(0), "           0");
