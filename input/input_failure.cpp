@@ -5,10 +5,25 @@
 
 namespace bdt {
 
-void input_failure(const std::string& message) {
+namespace {
+
+void print_and_exit(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "bdteval: %s\n", message.c_str());
   std::exit(kInputFailureStatus);
+}
+
+InputFailureHandler failure_handler = print_and_exit;
+
+}  // namespace
+
+void set_input_failure_handler(InputFailureHandler handler) {
+  failure_handler = handler ? handler : print_and_exit;
+}
+
+void input_failure(const std::string& message) {
+  failure_handler(message);
+  std::abort();  // a handler that returns breaks the readers' assumptions
 }
 
 std::string quoted(std::string_view text) {

@@ -11,6 +11,12 @@ inline constexpr int kInputFailureStatus = 1;
 
 [[noreturn]] void input_failure(const std::string& message);
 
+// What input_failure does with the message. The program's handler prints
+// it and exits; a harness that runs the readers many times in one process
+// installs one that throws instead. A handler must not return.
+using InputFailureHandler = void (*)(const std::string& message);
+void set_input_failure_handler(InputFailureHandler handler);
+
 // `text` in double quotes, with control and non-ASCII bytes escaped (\xNN)
 // and long text cut, so that a diagnostic stays on one readable line.
 std::string quoted(std::string_view text);
