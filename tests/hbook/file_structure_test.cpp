@@ -1,0 +1,115 @@
+// Files for which no reference bytes are kept: checked through an
+// independent reader for the structure every RZ file must have, for the
+// record and extension counts the real library produced for the same row
+// counts, and by reading every row back bit for bit.
+#include <gtest/gtest.h>
+
+#include "ntp_reader.h"
+#include "synthetic_run.h"
+
+namespace hbook_test {
+namespace {
+
+struct SizeCase {
+  const char* name;
+  SyntheticRun run;
+  // Measured on files of the real library with these row counts. The count
+  // of records and extensions does not depend on how the rows interleave.
+  uint32_t records;
+  uint32_t extensions;
+  int32_t header_cycle;  // HROUT's cycle: 1 if never flushed or if the old
+                         // header was deleted (directory beyond 65,536 words)
+};
+
+class FileOfSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FileOfSize, HasTheRealLibrarysShapeAndEveryRow) {
+  const SizeCase& c = GetParam();
+  ScratchDir scratch;
+  const std::string path = scratch.file("trelvander.ntp");
+  const int32_t icycle = write_synthetic(path, c.run);
+  const NtpFile file(path);
+  EXPECT_EQ(file.record_count(), c.records);
+  EXPECT_EQ(file.directory_records().size(), 2 + c.extensions);
+  EXPECT_EQ(file.format_version(), 0u);
+  EXPECT_EQ(icycle, c.header_cycle);
+  for (const std::string& problem : file.structure_problems()) ADD_FAILURE() << problem;
+  EXPECT_EQ(file.ntuple(10).header_cycle, static_cast<uint32_t>(c.header_cycle));
+  EXPECT_EQ(rows_not_read_back(file, 10, c.run.rows10), 0u);
+  EXPECT_EQ(rows_not_read_back(file, 12, c.run.rows12), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealLibrarySizes, FileOfSize,
+    ::testing::Values(
+        SizeCase{"empty", {0, 0, 1}, 6, 0, 1},
+        // Buffers exactly full are not written until the next row arrives.
+        SizeCase{"buffers_full", {256, 170, 1}, 6, 0, 1},
+        SizeCase{"first_flush", {257, 171, 1}, 8, 0, 2},
+        SizeCase{"many_buffers", {550, 15000, 10}, 97, 0, 2},
+        SizeCase{"extensions", {840, 80000, 40}, 487, 3, 2},
+        SizeCase{"object_ends_on_record_end", {300, 109131, 3}, 659, 4, 2},
+        SizeCase{"forty_extensions", {2200, 1000000, 100}, 5999, 40, 2},
+        // The directory passes 65,536 words: HROUT deletes each header's
+        // first cycle and writes the final header as a new key.
+        SizeCase{"directory_beyond_64k_words", {20000, 2000000, 100}, 12056, 81, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hbook_test
+
+namespace hbook_test {
+namespace {
+
+// Objects ending exactly on a record's last word change where RZ puts the
+// next object (always at word 1 of a new record) and, after a continuation
+// record, make it forget the current record. Row counts come from object
+// lengths modulo 1024: buffers 1039 (ID 10) / 1035 (ID 12), first headers
+// 60 / 64, full headers 1114 / 1118.
+struct RecordEndCase {
+  const char* name;
+  SyntheticRun run;
+  uint32_t key_id, key_number, cycle;  // the object that ends on word 1024
+  bool in_continuation;                // ... of a continuation record
+};
+
+class ObjectEndingARecord : public ::testing::TestWithParam<RecordEndCase> {};
+
+TEST_P(ObjectEndingARecord, IsFollowedByAFreshRecord) {
+  const RecordEndCase& c = GetParam();
+  ScratchDir scratch;
+  const std::string path = scratch.file("trelvander.ntp");
+  write_synthetic(path, c.run);
+  const NtpFile file(path);
+  const Cycle* ending = nullptr;
+  for (const Cycle& cy : file.cycles()) {
+    if (cy.key_id == c.key_id && cy.key_number == c.key_number && cy.cycle == c.cycle) ending = &cy;
+  }
+  ASSERT_NE(ending, nullptr);
+  const uint32_t first_part = 1025 - ending->first_word;
+  if (c.in_continuation) {
+    ASSERT_GT(ending->length, first_part);
+    EXPECT_EQ((ending->length - first_part) % 1024, 0u);
+  } else {
+    EXPECT_EQ(ending->length, first_part);
+  }
+  // The placement after it (and words 18..20 when it is the last object)
+  // is part of the structure check.
+  for (const std::string& problem : file.structure_problems()) ADD_FAILURE() << problem;
+  EXPECT_EQ(rows_not_read_back(file, 10, c.run.rows10), 0u);
+  EXPECT_EQ(rows_not_read_back(file, 12, c.run.rows12), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, ObjectEndingARecord,
+    ::testing::Values(
+        // 1015 buffers of ID 10 put ID 12's first header at words 961..1024.
+        RecordEndCase{"first_record", {1015 * 256 + 1, 171, 1}, 12, 0, 1, false},
+        // 1099 + 1035*831 words: buffer 832 of ID 12 ends a continuation record.
+        RecordEndCase{"continuation_record", {0, 832 * 170 + 1, 1}, 12, 832, 1, true},
+        // 536 buffers: the final header of ID 12 ends the file's last record.
+        RecordEndCase{"last_object_of_the_file", {0, 536 * 170 + 1, 1}, 12, 0, 2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hbook_test

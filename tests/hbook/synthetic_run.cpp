@@ -1,0 +1,61 @@
+#include "synthetic_run.h"
+
+#include <cstring>
+
+namespace hbook_test {
+
+uint32_t synthetic_bits(int32_t id, uint64_t row, uint32_t column) {
+  // splitmix64 of the coordinates
+  uint64_t z = (uint64_t(id) << 48) ^ (row << 3) ^ column;
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<uint32_t>(z ^ (z >> 31));
+}
+
+namespace {
+
+void fill_rows(LayerRun& run, int32_t id, uint32_t columns, uint64_t first, uint64_t count) {
+  float row[6];
+  for (uint64_t r = first; r < first + count; ++r) {
+    for (uint32_t c = 0; c < columns; ++c) {
+      const uint32_t bits = synthetic_bits(id, r, c);
+      std::memcpy(&row[c], &bits, 4);
+    }
+    run.fill(id, row);
+  }
+}
+
+}  // namespace
+
+int32_t write_synthetic(const std::string& path, const SyntheticRun& spec, std::string_view option,
+                        int32_t quota) {
+  LayerRun run(path, option, quota);
+  uint64_t done10 = 0, done12 = 0;
+  for (uint32_t s = 1; s <= spec.scans; ++s) {
+    const uint64_t upto10 = spec.rows10 * s / spec.scans;
+    const uint64_t upto12 = spec.rows12 * s / spec.scans;
+    fill_rows(run, 10, 4, done10, upto10 - done10);
+    fill_rows(run, 12, 6, done12, upto12 - done12);
+    done10 = upto10;
+    done12 = upto12;
+  }
+  return run.finish();
+}
+
+uint64_t rows_not_read_back(const NtpFile& file, int32_t id, uint64_t expected_rows) {
+  const uint32_t columns = id == 10 ? 4 : 6;
+  uint64_t wrong = 0, seen = 0;
+  file.for_each_row(static_cast<uint32_t>(id), [&](uint64_t index, const uint32_t* bits) {
+    ++seen;
+    for (uint32_t c = 0; c < columns; ++c) {
+      if (bits[c] != synthetic_bits(id, index, c)) {
+        ++wrong;
+        break;
+      }
+    }
+  });
+  return wrong + (seen > expected_rows ? seen - expected_rows : expected_rows - seen);
+}
+
+}  // namespace hbook_test
