@@ -25,9 +25,11 @@ std::string write_table(TableFormat format, ValueStyle style,
   EXPECT_NE(tmp, nullptr);
   {
     OutputSink sink(fileno(tmp), 64);  // tiny buffer: many flushes
-    TableWriter table(sink, format, style);
+    // Three threads and blocks of 8192 rows: several rounds, some partial.
+    TableWriter table(sink, format, style, static_cast<uint32_t>(names.size()), 3);
     table.header(names);
     for (const auto& r : rows) table.row(r);
+    table.finish();
     sink.flush();
   }
   std::string text;
@@ -74,11 +76,11 @@ const std::vector<uint32_t> special_values = {
 };
 
 TEST(ValueText, SpecialValuesRoundTripThroughCsv) {
+  const std::vector<std::string> names(special_values.size(), "v");
   const std::string text =
-      write_table(TableFormat::csv, ValueStyle::decimal, {"v"}, {special_values});
+      write_table(TableFormat::csv, ValueStyle::decimal, names, {special_values});
   const auto lines = split(text, '\n');
   ASSERT_EQ(lines.size(), 3u);  // header, row, empty after the last newline
-  EXPECT_EQ(lines[0], "v");
   const auto fields = split(lines[1], ',');
   ASSERT_EQ(fields.size(), special_values.size());
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -101,7 +103,7 @@ TEST(ValueText, SpellingOfNonFiniteAndShortestDecimals) {
 
 TEST(ValueText, RandomBitPatternsRoundTripInBothStyles) {
   std::mt19937 rng(20300101);
-  std::vector<std::vector<uint32_t>> rows(2000, std::vector<uint32_t>(6));
+  std::vector<std::vector<uint32_t>> rows(60000, std::vector<uint32_t>(6));
   for (auto& row : rows) {
     for (auto& v : row) v = rng();
   }

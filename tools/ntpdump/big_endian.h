@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -19,10 +20,17 @@ inline uint32_t load_big_endian(const std::byte* p) {
   return swap_if_little(w);
 }
 
-// Turns words read raw from the file into host values, in place.
+// Turns words read raw from the file into host values, in place. Fixed-size
+// blocks let the compiler vectorise the swap at -O2.
 inline void big_endian_to_host(std::span<uint32_t> words) {
   if constexpr (std::endian::native == std::endian::little) {
-    for (uint32_t& w : words) w = __builtin_bswap32(w);
+    constexpr size_t block = 16;
+    uint32_t* w = words.data();
+    size_t i = 0;
+    for (; i + block <= words.size(); i += block) {
+      for (size_t j = 0; j < block; ++j) w[i + j] = __builtin_bswap32(w[i + j]);
+    }
+    for (; i < words.size(); ++i) w[i] = __builtin_bswap32(w[i]);
   }
 }
 

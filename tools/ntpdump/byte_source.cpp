@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +45,19 @@ FileSource::~FileSource() {
 }
 
 void FileSource::read_inside(uint64_t offset, std::span<std::byte> out) const {
+  constexpr size_t window_bytes = size_t{1} << 20;
+  if (out.size() >= window_bytes) return pread_exactly(offset, out);
+  const bool inside = offset >= window_offset_ && offset - window_offset_ <= window_.size() &&
+                      out.size() <= window_.size() - (offset - window_offset_);
+  if (!inside) {
+    window_.resize(static_cast<size_t>(std::min<uint64_t>(window_bytes, size_ - offset)));
+    window_offset_ = offset;
+    pread_exactly(offset, window_);
+  }
+  std::memcpy(out.data(), window_.data() + (offset - window_offset_), out.size());
+}
+
+void FileSource::pread_exactly(uint64_t offset, std::span<std::byte> out) const {
   size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,

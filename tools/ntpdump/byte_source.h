@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bdt::ntp {
 
@@ -25,7 +26,9 @@ class ByteSource {
   virtual void read_inside(uint64_t offset, std::span<std::byte> out) const = 0;
 };
 
-// Reads a file with pread, so a reader never holds more than it asked for.
+// Reads a file with pread through a 1 MiB read-ahead window: rows are read
+// as thousands of 4 KiB objects in file order, and one system call per
+// object would cost as much as the rest of the reading. Not thread-safe.
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(const std::string& path);  // throws ntp::Error
@@ -38,8 +41,12 @@ class FileSource final : public ByteSource {
  private:
   void read_inside(uint64_t offset, std::span<std::byte> out) const override;
 
+  void pread_exactly(uint64_t offset, std::span<std::byte> out) const;
+
   int fd_ = -1;
   uint64_t size_ = 0;
+  mutable std::vector<std::byte> window_;  // file bytes from window_offset_
+  mutable uint64_t window_offset_ = 0;
 };
 
 // Reads bytes owned by the caller; they must outlive the source.

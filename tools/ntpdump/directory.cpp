@@ -35,8 +35,7 @@ class DirWords {
   const std::vector<uint32_t>& words_;
 };
 
-ObjectLocation decode_cycle(const DirWords& d, uint64_t p, uint32_t version, uint32_t key_id,
-                            const std::string& key) {
+ObjectLocation decode_cycle(const DirWords& d, uint64_t p, uint32_t version, const Key& key) {
   ObjectLocation loc;
   loc.directory_word = p;
   loc.flags = d[p + 1] & 0xFF;
@@ -52,9 +51,9 @@ ObjectLocation decode_cycle(const DirWords& d, uint64_t p, uint32_t version, uin
     loc.cycle = d[p + 3] >> 20;
     loc.length = d[p + 4];
     loc.continuation_record = d[p + 5];
-    if (d[p + 6] != key_id) {
+    if (d[p + 6] != std::bit_cast<uint32_t>(key.id)) {
       throw Error("cycle entry at " + word_text(p) + " belongs to ID " +
-                  std::to_string(d[p + 6]) + ", not to key " + key);
+                  std::to_string(d[p + 6]) + ", not to key " + key_name(key.id, key.number));
     }
   }
   return loc;
@@ -181,12 +180,11 @@ void Directory::read_keys(const std::vector<uint32_t>& words) {
     key.id = std::bit_cast<int32_t>(d[k + 1]);
     key.number = std::bit_cast<int32_t>(d[k + 2]);
     if (p == 0) continue;  // a deleted key
-    const std::string name = key_name(key.id, key.number);
     if (p < lc || p + cycle_words - 1 > le) {
-      throw Error("key " + name + " at " + word_text(k) + " points to word " + std::to_string(p) +
+      throw Error("key " + key_name(key.id, key.number) + " at " + word_text(k) + " points to word " + std::to_string(p) +
                   ", outside the cycle area " + std::to_string(lc) + ".." + std::to_string(le));
     }
-    key.newest = decode_cycle(d, p, format_version_, d[k + 1], name);
+    key.newest = decode_cycle(d, p, format_version_, key);
     keys_.push_back(key);
   }
 }

@@ -58,10 +58,16 @@ void write_rows(const NtupleFile& file, const CliOptions& options, OutputSink& o
   if (nt == nullptr) {
     throw Error("no ntuple " + std::to_string(*options.id) + " (ntuples: " + known_ids(file) + ")");
   }
-  TableWriter table(out, options.format, options.style);
+  TableWriter table(out, options.format, options.style, nt->columns);
   table.header(nt->tags);
   RowReader rows = file.rows(*nt, options.first_row, options.last_row);
-  for (auto row = rows.next(); !row.empty(); row = rows.next()) table.row(row);
+  try {
+    for (auto row = rows.next(); !row.empty(); row = rows.next()) table.row(row);
+  } catch (const Error&) {
+    table.finish();  // the rows before the damage are still worth having
+    throw;
+  }
+  table.finish();
 }
 
 int run(const std::vector<std::string>& args) {

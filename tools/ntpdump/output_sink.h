@@ -17,13 +17,6 @@ class OutputSink {
 
   void write(std::string_view text);
 
-  // Room for at least `n` bytes (n <= buffer size); fill it, then commit(end).
-  char* reserve(size_t n) {
-    if (static_cast<size_t>(end_ - next_) < n) flush();
-    return next_;
-  }
-  void commit(char* end) { next_ = end; }
-
   // Writes out everything buffered; throws ntp::Error if the write fails.
   void flush();
 

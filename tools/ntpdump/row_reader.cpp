@@ -24,11 +24,15 @@ RowReader::RowReader(const NtupleFile& file, const NtupleInfo& ntuple, uint64_t 
 
 std::span<const uint32_t> RowReader::next() {
   if (next_row_ > last_row_) return {};
-  const uint64_t index = next_row_ - 1;
-  const uint64_t buffer = index / ntuple_.rows_per_buffer + 1;
-  if (buffer != loaded_) load_buffer(buffer);
+  // Divide only when a new buffer is needed, not once per row.
+  if (loaded_ == 0 || next_row_ - loaded_first_row_ >= ntuple_.rows_per_buffer) {
+    const uint64_t buffer = (next_row_ - 1) / ntuple_.rows_per_buffer + 1;
+    load_buffer(buffer);
+    loaded_first_row_ = (buffer - 1) * ntuple_.rows_per_buffer + 1;
+  }
+  const uint64_t offset = (next_row_ - loaded_first_row_) * ntuple_.columns;
   ++next_row_;
-  return buffer_.subspan((index % ntuple_.rows_per_buffer) * ntuple_.columns, ntuple_.columns);
+  return buffer_.subspan(offset, ntuple_.columns);
 }
 
 // Buffers 1..NRZB are hidden keys; the one after them is the HCON bank of

@@ -32,6 +32,7 @@ class RowReader {
   uint64_t next_row_;
   uint64_t last_row_;
   uint64_t loaded_ = 0;  // buffer number in buffer_, 0 = none
+  uint64_t loaded_first_row_ = 0;
   std::vector<uint32_t> object_;
   std::vector<Bank> banks_;
   std::span<const uint32_t> buffer_;
