@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/ntpdump/file_image.h"
 #include "tests/ntpdump/golden_cases.h"
 
 extern char** environ;
@@ -196,6 +197,22 @@ TEST(CommandLine, UnreadableFilesExitWithStatus1AndOneLine) {
     EXPECT_EQ(r.err.rfind("ntpdump: " + args[0] + ": ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+// Damage in buffer 5 of ntuple 12 (170 rows each) is found after rows
+// 1..680 have been read: they are written, then the error, status 1.
+TEST(CommandLine, RowsBeforeDamageAreWrittenBeforeTheError) {
+  ScratchDir dir;
+  testing::FileImage image(testing::golden_file("golden/gen_2000x100"));
+  image.set_bank_word(12, 5, "HCON", -4, 0);  // the buffer's bank is no longer HCON
+  const std::string damaged = (dir.path() / "damaged.ntp").string();
+  std::ofstream(damaged, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.bytes().data()), image.bytes().size());
+
+  const RunResult r = run_ntpdump({damaged, "12"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 680);
+  EXPECT_EQ(r.err, "ntpdump: " + damaged + ": buffer key (12,5) of ntuple 12 has no HCON bank of 1020 words\n");
 }
 
 }  // namespace
