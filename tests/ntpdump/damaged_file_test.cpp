@@ -124,7 +124,7 @@ const DamageCase cases[] = {
        f.set_bank_word(10, 0, "HIDN", 6, 1000);
        f.set_bank_word(10, 0, "HIDN", 3, 1000 * 256 + 1);
      },
-     "cannot fit"},
+     "the directory has only 2 keys"},
     {"buffer_key_missing", small,
      [](FileImage& f) {
        f.set_bank_word(10, 0, "HIDN", 6, 1);

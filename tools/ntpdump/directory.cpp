@@ -99,7 +99,7 @@ std::vector<uint32_t> Directory::load_words(const RecordStore& store) {
     throw Error(word_text(w_ld) + " (LD) is " + std::to_string(ld) + ", not inside record 2");
   }
   const uint64_t nrd = h(ld);
-  if (nrd < 1 || nrd > record_count_ || ld + nrd >= record_words) {
+  if (nrd < 1 || nrd > record_count_) {
     throw Error(word_text(ld) + " says " + std::to_string(nrd) +
                 " directory records; the file has " + std::to_string(record_count_) +
                 " records");

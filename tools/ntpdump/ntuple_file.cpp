@@ -50,11 +50,11 @@ NtupleInfo NtupleFile::read_header(const Key& key) const {
   if (hidn == nullptr) throw Error(what + " has no HIDN bank");
   NtupleInfo info = decode_ntuple_header(key.id, *hidn);
   info.header = key.newest;
-  // Every buffer takes at least one record of its own.
-  if (info.buffers_on_disk > store_.record_count()) {
+  // Every buffer has a key of its own.
+  if (info.buffers_on_disk > directory_.keys().size()) {
     throw Error("HIDN of ntuple " + std::to_string(key.id) + ": " +
-                std::to_string(info.buffers_on_disk) + " buffers cannot fit in " +
-                std::to_string(store_.record_count()) + " records");
+                std::to_string(info.buffers_on_disk) + " buffers, but the directory has only " +
+                std::to_string(directory_.keys().size()) + " keys");
   }
   if (info.rows_in_header() > 0) {
     const Bank* hcon = find_bank(banks, hollerith("HCON"));

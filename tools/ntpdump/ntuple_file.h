@@ -4,9 +4,10 @@
 //   auto file = bdt::ntp::NtupleFile::open("trelvander.ntp");
 //   for (const auto& nt : file.ntuples()) ...
 //   auto rows = file.rows(*file.find(12));
-//   while (auto row = rows.next(); !row.empty()) ...   // row[i] = bit pattern
+//   for (auto row = rows.next(); !row.empty(); row = rows.next()) ...  // row[i]: bits
 //
-// Every problem in the file is reported as ntp::Error.
+// Every problem in the file is reported as ntp::Error. A fuzzer can use
+// from_memory(), or read_everything() in read_everything.h.
 #pragma once
 
 #include <cstddef>

@@ -6,12 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "tools/ntpdump/ntuple_header.h"
 #include "tools/ntpdump/zebra_banks.h"
 
 namespace bdt::ntp {
 
 class NtupleFile;
-struct NtupleInfo;
 
 class RowReader {
  public:
@@ -28,7 +28,7 @@ class RowReader {
   void load_buffer(uint64_t buffer);
 
   const NtupleFile& file_;
-  const NtupleInfo& ntuple_;
+  const NtupleInfo ntuple_;
   uint64_t next_row_;
   uint64_t last_row_;
   uint64_t loaded_ = 0;  // buffer number in buffer_, 0 = none
