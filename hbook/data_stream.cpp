@@ -5,31 +5,38 @@
 namespace hbook {
 
 DataStream::DataStream(RecordFile& file)
-    : file_(file), buffer_(size_t{kHeldRecords} * kRecordWords, 0) {}
+    : file_(file),
+      buffer_(size_t{kHeldRecords} * kRecordWords, 0),
+      previous_(kRecordWords, 0) {}
+
+void DataStream::write_held() {
+  file_.write_records(first_record_, buffer_.data(), slots_);
+  std::memcpy(previous_.data(), slot(current_slot_), kRecordBytes);
+  previous_slot_ = kNone;
+  slots_ = 0;
+}
 
 void DataStream::start_record(uint32_t record) {
-  if (slots_ > 0 && record == first_record_ + slots_ && slots_ < kHeldRecords) {
-    uint32_t* next = &buffer_[size_t{slots_} * kRecordWords];
-    std::memcpy(next, next - kRecordWords, kRecordBytes);
-    ++slots_;
-  } else {
-    // Not adjacent (a directory record lies between) or no room: the held
-    // records are complete, so they go out now; the last one's words stay
-    // as the start of the new record.
-    if (slots_ > 0) {
-      file_.write_records(first_record_, buffer_.data(), slots_);
-      if (slots_ > 1) {
-        std::memcpy(buffer_.data(), &buffer_[size_t{slots_ - 1} * kRecordWords], kRecordBytes);
-      }
-    }
+  const uint32_t next = first_record_ + slots_;
+  if (slots_ == 0 || record < next || record - next + 1 > kHeldRecords - slots_) {
+    if (slots_ > 0) write_held();
     first_record_ = record;
-    slots_ = 1;
+  } else {
+    // Directory records in between (one at most) are held as zeros.
+    previous_slot_ = current_slot_;
+    for (uint32_t r = next; r < record; ++r) std::memset(slot(slots_++), 0, kRecordBytes);
   }
+  current_slot_ = slots_++;
+  current_record_ = record;
   position_ = 0;
 }
 
 void DataStream::write_out() {
-  if (slots_ > 0) file_.write_records(first_record_, buffer_.data(), slots_);
+  if (slots_ == 0) return;
+  const uint32_t* before = previous_slot_ == kNone ? previous_.data() : slot(previous_slot_);
+  std::memcpy(slot(current_slot_) + position_, before + position_,
+              size_t{kRecordWords - position_} * 4);
+  write_held();
 }
 
 }  // namespace hbook

@@ -4,14 +4,18 @@
 // RZ fills one 1024-word output buffer and writes it to each data record in
 // turn without ever clearing it, so a record not completely filled keeps,
 // beyond its last written word, the words of the data record before it
-// (zeros before the first one). Starting every record as a copy of the
-// previous one reproduces this; only the file's last data record can show it.
+// (zeros before the first one). Only the file's last data record can show
+// this, so the tail is copied in once, when that record is written.
+//
+// Directory records handed out between data records are written as zeros
+// here and get their content at close: the file is then written as one
+// sequence of large contiguous writes, which file systems handle best.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "hbook/big_endian.h"
+#include "hbook/bulk_words.h"
 #include "hbook/layout.h"
 #include "hbook/record_file.h"
 
@@ -27,12 +31,11 @@ class DataStream {
 
   // Words still free in the record being filled (0 = full, or none started).
   uint32_t room() const { return kRecordWords - position_; }
-  uint32_t current_record() const { return slots_ == 0 ? 0 : first_record_ + slots_ - 1; }
+  uint32_t current_record() const { return current_record_; }
 
   // Appends words (host order) to the record being filled; `count` <= room().
   void put(const uint32_t* words, uint32_t count) {
-    uint32_t* out = &buffer_[size_t{slots_ - 1} * kRecordWords + position_];
-    for (uint32_t i = 0; i < count; ++i) out[i] = to_disk_order(words[i]);
+    copy_swapping_bytes(words, &buffer_[size_t{current_slot_} * kRecordWords + position_], count);
     position_ += count;
   }
 
@@ -42,11 +45,21 @@ class DataStream {
  private:
   static constexpr uint32_t kHeldRecords = 256;  // 1 MiB per write
 
+  uint32_t* slot(uint32_t i) { return &buffer_[size_t{i} * kRecordWords]; }
+  void write_held();
+
   RecordFile& file_;
   std::vector<uint32_t> buffer_;  // kHeldRecords records, disk order
   uint32_t first_record_ = 0;     // record number of slot 0
-  uint32_t slots_ = 0;            // slots in use; the last one is being filled
-  uint32_t position_ = kRecordWords;  // words filled in the last slot
+  uint32_t slots_ = 0;            // slots in use
+  uint32_t current_slot_ = 0;     // the data record being filled
+  uint32_t current_record_ = 0;   // its number, 0 before the first
+  uint32_t position_ = kRecordWords;  // words filled in it
+  // The data record before the current one: a held slot, or (kNone) the
+  // copy kept of the last one written out (zeros before any).
+  static constexpr uint32_t kNone = ~0u;
+  uint32_t previous_slot_ = kNone;
+  std::vector<uint32_t> previous_;
 };
 
 }  // namespace hbook

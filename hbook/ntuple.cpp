@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "hbook/bulk_words.h"
+
 namespace hbook {
 
 namespace {
@@ -55,7 +57,14 @@ Ntuple::Ntuple(const NtupleShape& shape, std::string_view title, const char* tag
   max_.fill(-kRangeStart);
 }
 
+void Ntuple::update_ranges() {
+  const uint32_t rows = (next_word_ - ranged_word_) / shape_.columns;
+  fold_column_ranges(&hcon_[ranged_word_ - 1], rows, shape_.columns, min_.data(), max_.data());
+  ranged_word_ = next_word_;
+}
+
 NtuplePayload Ntuple::payload() {
+  update_ranges();
   hidn_[3 - 1] = entries_;          // NOENT
   hidn_[6 - 1] = buffers_flushed_;  // NRZB
   hidn_[7 - 1] = next_word_;        // IFIRST

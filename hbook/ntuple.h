@@ -51,18 +51,18 @@ class Ntuple {
   // After the full buffer has been written: the next row goes to word 1.
   // Words beyond it keep the previous buffer's rows, as HBOOK reuses the bank.
   void count_flush() { ++buffers_flushed_; }
-  void restart_buffer() { next_word_ = 1; }
+  void restart_buffer() {
+    update_ranges();
+    next_word_ = 1;
+    ranged_word_ = 1;
+  }
 
-  // Appends a row (buffer not full). Column ranges use strict IEEE
-  // comparisons: NaN never moves them and the first of -0/+0 stays.
+  // Appends a row (buffer not full). The column ranges catch up later
+  // (update_ranges), in row order, which gives the same result as
+  // updating them row by row and keeps HFN to a copy.
   template <uint32_t Columns>
   void append(const float* row) {
     std::memcpy(&hcon_[next_word_ - 1], row, Columns * 4);
-    for (uint32_t c = 0; c < Columns; ++c) {
-      const float x = row[c];
-      if (x < min_[c]) min_[c] = x;
-      if (x > max_[c]) max_[c] = x;
-    }
     ++entries_;
     next_word_ += Columns;
   }
@@ -71,10 +71,14 @@ class Ntuple {
   NtuplePayload payload();
 
  private:
+  // Folds the rows not yet seen into the column ranges.
+  void update_ranges();
+
   NtupleShape shape_;
   uint32_t entries_ = 0;          // NOENT
   uint32_t buffers_flushed_ = 0;  // NRZB
   uint32_t next_word_ = 1;        // IFIRST
+  uint32_t ranged_word_ = 1;      // rows before this word are in min_/max_
   std::array<uint32_t, kMaxHidnWords> hidn_{};
   std::array<uint32_t, 1024> hcon_{};
   std::array<float, kMaxColumns> min_{};

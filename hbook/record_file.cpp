@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hbook/big_endian.h"
+#include "hbook/bulk_words.h"
 #include "hbook/diagnostics.h"
 #include "hbook/layout.h"
 
@@ -29,6 +29,7 @@ void RecordFile::fail(const char* action, int error_number) {
 void RecordFile::write_records(uint32_t first_record, const uint32_t* disk_words,
                                uint32_t count) {
   if (!usable()) return;
+  window_records_ = 0;  // whatever was read may be stale now
   const char* bytes = reinterpret_cast<const char*>(disk_words);
   size_t left = size_t{count} * kRecordBytes;
   off_t offset = off_t{first_record - 1} * kRecordBytes;
@@ -49,25 +50,44 @@ void RecordFile::write_records(uint32_t first_record, const uint32_t* disk_words
   }
 }
 
+bool RecordFile::load_window(uint32_t first_record) {
+  constexpr uint32_t kWindowRecords = 256;
+  window_.resize(size_t{kWindowRecords} * kRecordWords);
+  window_first_record_ = first_record;
+  window_records_ = 0;
+  char* bytes = reinterpret_cast<char*>(window_.data());
+  size_t got = 0;
+  const off_t offset = off_t{first_record - 1} * kRecordBytes;
+  while (got < window_.size() * 4) {
+    const ssize_t n = ::pread(fd_, bytes + got, window_.size() * 4 - got, offset + off_t(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail("cannot read back", errno);
+      return false;
+    }
+    if (n == 0) break;  // end of file: the window holds what there is
+    got += static_cast<size_t>(n);
+  }
+  window_records_ = static_cast<uint32_t>(got / kRecordBytes);
+  return true;
+}
+
 void RecordFile::read_words(uint32_t record, uint32_t first_word, uint32_t count,
                             uint32_t* native_words) {
   std::memset(native_words, 0, size_t{count} * 4);
   if (!usable()) return;
-  char* bytes = reinterpret_cast<char*>(native_words);
-  size_t left = size_t{count} * 4;
-  off_t offset = off_t{record - 1} * kRecordBytes + off_t{first_word - 1} * 4;
-  while (left > 0) {
-    const ssize_t n = ::pread(fd_, bytes, left, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fail("cannot read back", n < 0 ? errno : EIO);
-      return;
-    }
-    bytes += n;
-    left -= static_cast<size_t>(n);
-    offset += n;
+  const uint64_t first = uint64_t{record - 1} * kRecordWords + (first_word - 1);
+  auto in_window = [&] {
+    const uint64_t start = uint64_t{window_first_record_ - 1} * kRecordWords;
+    return window_records_ > 0 && first >= start &&
+           first + count <= start + uint64_t{window_records_} * kRecordWords;
+  };
+  if (!in_window() && (!load_window(record) || !in_window())) {
+    if (usable()) fail("cannot read back", EIO);  // the file is shorter than it must be
+    return;
   }
-  for (uint32_t i = 0; i < count; ++i) native_words[i] = from_disk_order(native_words[i]);
+  const uint64_t start = uint64_t{window_first_record_ - 1} * kRecordWords;
+  copy_swapping_bytes(&window_[first - start], native_words, count);
 }
 
 void RecordFile::close() {

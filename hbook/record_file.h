@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hbook {
 
@@ -26,6 +27,8 @@ class RecordFile {
 
   // Reads `count` words starting at word `first_word` (1-based) of record
   // `record` into `native_words`, in host order. Zeros if the file failed.
+  // Reads go through a 1 MiB window, as they come in file order when a run
+  // is re-laid out.
   void read_words(uint32_t record, uint32_t first_word, uint32_t count, uint32_t* native_words);
 
   // Closes the file (reporting a failure of close, which can be where a
@@ -43,10 +46,14 @@ class RecordFile {
 
  private:
   void fail(const char* action, int error_number);
+  bool load_window(uint32_t first_record);
 
   std::string path_;
   int fd_ = -1;
   bool failed_ = false;
+  std::vector<uint32_t> window_;  // disk order
+  uint32_t window_first_record_ = 0;
+  uint32_t window_records_ = 0;
 };
 
 }  // namespace hbook

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "hbook/bulk_words.h"
 #include "hbook/store_addresses.h"
 
 namespace hbook {
@@ -148,8 +149,7 @@ void RzFile::close(uint32_t modification_date) {
   stream_.write_out();
   for (uint32_t j = 0; j < directory_.dir_record_count(); ++j) {
     std::array<uint32_t, kRecordWords> disk;
-    const uint32_t* chunk = directory_.chunk_words(j);
-    for (uint32_t i = 0; i < kRecordWords; ++i) disk[i] = to_disk_order(chunk[i]);
+    copy_swapping_bytes(directory_.chunk_words(j), disk.data(), kRecordWords);
     file_.write_records(directory_.dir_record(j), disk.data(), 1);
   }
   file_.close();

@@ -4,6 +4,8 @@
 // the program to fail its exit status.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -26,6 +28,9 @@ struct FailureCase {
   const char* reason;
   SyntheticRun run;
 };
+
+// gtest names the case instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 // Lowers the file size limit for the duration of a test, so that writes
 // beyond it fail with EFBIG as on a full disk (SIGXFSZ ignored).

@@ -4,6 +4,8 @@
 // counts, and by reading every row back bit for bit.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ntp_reader.h"
 #include "synthetic_run.h"
 
@@ -20,6 +22,9 @@ struct SizeCase {
   int32_t header_cycle;  // HROUT's cycle: 1 if never flushed or if the old
                          // header was deleted (directory beyond 65,536 words)
 };
+
+// gtest names the case instead of dumping its bytes.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class FileOfSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -72,6 +77,9 @@ struct RecordEndCase {
   uint32_t key_id, key_number, cycle;  // the object that ends on word 1024
   bool in_continuation;                // ... of a continuation record
 };
+
+// gtest names the case instead of dumping its bytes.
+void PrintTo(const RecordEndCase& c, std::ostream* os) { *os << c.name; }
 
 class ObjectEndingARecord : public ::testing::TestWithParam<RecordEndCase> {};
 

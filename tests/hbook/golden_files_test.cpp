@@ -3,6 +3,8 @@
 // rows it holds (replayed in the program's HFN order) and compared whole.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,9 @@ struct GoldenCase {
   std::string option;
   int32_t quota;
 };
+
+// gtest names the case instead of dumping its bytes.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<GoldenCase> golden_cases() {
   std::vector<GoldenCase> cases;

@@ -6,6 +6,8 @@
 // checks the program's real case once.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 
 #include "golden_rows.h"
@@ -64,6 +66,9 @@ struct SwitchPoint {
   const char* name;
   SyntheticRun run;
 };
+
+// gtest names the case instead of dumping its bytes.
+void PrintTo(const SwitchPoint& c, std::ostream* os) { *os << c.name; }
 
 class LayoutSwitchAt : public ::testing::TestWithParam<SwitchPoint> {};
 

@@ -3,6 +3,8 @@
 // the file it would have produced without them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +28,9 @@ struct MisuseCase {
   const char* routine;  // the message names it
   std::function<void(const std::string& scratch)> call;
 };
+
+// gtest names the case instead of dumping its bytes.
+void PrintTo(const MisuseCase& c, std::ostream* os) { *os << c.name; }
 
 const int32_t kLun = 2, kStore = 1000000, kNvar4 = 4, kNvar5 = 5, kNwbuff = 1024;
 const int32_t kId10 = 10, kId11 = 11;

@@ -1,0 +1,136 @@
+// Speed of the HBOOK layer: the cost of one HFN, and the rate at which a
+// full-size run's file is written compared with writing as many bytes
+// sequentially. The files go to $BDTEVAL_BENCH_DIR (default /tmp).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hbook/hbook_layer.h"
+#include "output/hbook_routines.h"
+
+namespace {
+
+std::string bench_file(const char* name) {
+  const char* dir = std::getenv("BDTEVAL_BENCH_DIR");
+  return std::string(dir ? dir : "/tmp") + "/" + name;
+}
+
+// A few thousand distinct rows, cycled, so that generating values costs
+// nothing next to HFN.
+struct RowPool {
+  static constexpr size_t kRows = 4096;
+  std::vector<std::array<float, 6>> rows;
+  RowPool() : rows(kRows) {
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+    for (auto& r : rows) {
+      for (float& v : r) v = value(rng);
+    }
+  }
+  const float* row(size_t i) const { return rows[i % kRows].data(); }
+};
+const RowPool pool;
+
+void open_run(const std::string& path) {
+  hbook_layer_reset();
+  const int32_t store = 1000000, lun = 2, id10 = 10, id12 = 12, nvar10 = 4, nvar12 = 6,
+                nwbuff = 1024;
+  hlimit_(&store);
+  char pawc[] = "//PAWC";
+  hcdir_(pawc, " ", 6, 1);
+  int32_t lrec = 1024, istat = 0;
+  hropen_(&lun, "RWN", path.c_str(), "N", &lrec, &istat, 3, path.size(), 1);
+  hbookn_(&id10, "boosting performance", &nvar10, "RWN", &nwbuff,
+          "ntree     eff       purity    ratio     ", 20, 3, 10);
+  hbookn_(&id12, "signal probability", &nvar12, "RWN", &nwbuff,
+          "ntree     energy    radius    rtowall   boost     signal    ", 18, 3, 10);
+}
+
+void close_run() {
+  char rwn[] = "//RWN";
+  hcdir_(rwn, " ", 5, 1);
+  const int32_t all = 0;
+  int32_t icycle = 0;
+  hrout_(&all, &icycle, " ", 1);
+  hrend_("RWN", 3);
+}
+
+off_t file_size(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+// One HFN of ntuple 12, buffer flushes and record writes included. Fixed
+// at 5 million rows: a file of ~125 MB that stays in the default layout.
+void BM_AppendRow(benchmark::State& state) {
+  const std::string path = bench_file("bench_append.ntp");
+  open_run(path);
+  const int32_t id = 12;
+  size_t i = 0;
+  for (auto _ : state) hfn_(&id, pool.row(i++));
+  // Timing ends with the loop.
+  close_run();
+  unlink(path.c_str());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_AppendRow)->Iterations(5000000)->Unit(benchmark::kNanosecond);
+
+// The program's largest run: 100 scans of 506 rows of ntuple 10 and
+// 110,000 of ntuple 12 (11,050,600 rows, ~271 MB in the extended layout,
+// reached by the switch past the default quota), HROUT and HREND included.
+void BM_FullSizeRun(benchmark::State& state) {
+  const std::string path = bench_file("bench_full.ntp");
+  off_t bytes = 0;
+  for (auto _ : state) {
+    open_run(path);
+    const int32_t id10 = 10, id12 = 12;
+    size_t i = 0;
+    for (int scan = 0; scan < 100; ++scan) {
+      for (int r = 0; r < 506; ++r) hfn_(&id10, pool.row(i++));
+      for (int r = 0; r < 110000; ++r) hfn_(&id12, pool.row(i++));
+    }
+    close_run();
+    state.PauseTiming();
+    bytes = file_size(path);
+    unlink(path.c_str());
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+  state.counters["rows_per_s"] =
+      benchmark::Counter(11050600.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullSizeRun)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick: the same number of bytes written with plain 1 MiB writes.
+void BM_SequentialWrite(benchmark::State& state) {
+  const std::string path = bench_file("bench_sequential.bin");
+  const size_t total = 271327232;  // the full-size run's file
+  std::vector<char> chunk(1 << 20, 'x');
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (size_t done = 0; done < total;) {
+      const size_t n = std::min(chunk.size(), total - done);
+      if (write(fd, chunk.data(), n) != static_cast<ssize_t>(n)) state.SkipWithError("write failed");
+      done += n;
+    }
+    close(fd);
+    state.PauseTiming();
+    unlink(path.c_str());
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+}
+BENCHMARK(BM_SequentialWrite)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
