@@ -1,6 +1,8 @@
 #include "hbook/directory.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace hbook {
@@ -23,63 +25,68 @@ constexpr uint32_t kDeletedCycleMark = 0xFFFFFFFF;
 
 }  // namespace
 
-Directory::Directory(const Layout& layout, uint32_t creation_date)
-    : layout_(layout), words_(size_t{kRecordWords} * layout.initial_dir_records, 0) {
+Directory::Directory(const Layout& layout, uint32_t creation_date) : layout_(layout) {
   const uint32_t nrd = layout.initial_dir_records;
   const uint32_t lb = layout.initial_lb();
   const uint32_t lk = layout.initial_lk();
   const uint32_t le = kRecordWords * nrd;
-  for (uint32_t i = 0; i < 4; ++i) at(1 + i) = kName[i];  // words 1..4; 5, 6 unused (0)
-  at(7) = kBlankPassword;                                   // words 7, 8: password
-  at(8) = kBlankPassword;
-  at(9) = kNameLengthAndModes;
-  at(10) = creation_date;  // created
-  at(11) = creation_date;  // last modified, set again by the final save
-  at(12) = layout.quota;
-  at(kRecordsUsed) = nrd;  // highest record in use (NRD0+1) minus one
-  at(kWordsUsed) = le;     // the directory's own words count as used
-  at(16) = layout.format_version;
+  head_.assign(kNrd + nrd, 0);
+  for (uint32_t i = 0; i < 4; ++i) h(1 + i) = kName[i];  // words 1..4; 5, 6 unused (0)
+  h(7) = kBlankPassword;                                   // words 7, 8: password
+  h(8) = kBlankPassword;
+  h(9) = kNameLengthAndModes;
+  h(10) = creation_date;  // created
+  h(11) = creation_date;  // last modified, set again by the final save
+  h(12) = layout.quota;
+  h(kRecordsUsed) = nrd;  // highest record in use (NRD0+1) minus one
+  h(kWordsUsed) = le;     // the directory's own words count as used
+  h(16) = layout.format_version;
   // Word 20 starts at 2; the first object write replaces it.
-  at(20) = 2;
-  at(24) = kNrd;  // LD: where the record list starts
-  at(kLb) = lb;
-  at(kLs) = lk;   // no subdirectories: block S is empty
-  at(kLk) = lk;
-  at(kLf) = lk;
-  at(kLc) = le + 1;  // no cycle entries yet
-  at(kLe) = le;
-  at(32) = kWordsPerKey;
-  at(33) = kKeyTypesBothInteger;
-  for (uint32_t i = 0; i < 4; ++i) at(34 + i) = kKeyTags[i];
-  at(kNrd) = nrd;
-  for (uint32_t j = 0; j < nrd; ++j) at(kNrd + 1 + j) = 2 + j;  // records 2..NRD0+1
-  at(lb) = layout.bitmap_words;  // NWREC
-  at(lb + 1) = kRecordWords;     // record length in words
-  at(lb + 2) = creation_date;
+  h(20) = 2;
+  h(24) = kNrd;  // LD: where the record list starts
+  h(kLb) = lb;
+  h(kLs) = lk;   // no subdirectories: block S is empty
+  h(kLk) = lk;
+  h(kLf) = lk;
+  h(kLc) = le + 1;  // no cycle entries yet
+  h(kLe) = le;
+  h(32) = kWordsPerKey;
+  h(33) = kKeyTypesBothInteger;
+  for (uint32_t i = 0; i < 4; ++i) h(34 + i) = kKeyTags[i];
+  h(kNrd) = nrd;
+  for (uint32_t j = 0; j < nrd; ++j) h(kNrd + 1 + j) = 2 + j;  // records 2..NRD0+1
+  // Block B: NWREC, record length in words, creation date, bitmap.
+  block_.assign(lk - lb, 0);
+  block_[0] = layout.bitmap_words;
+  block_[1] = kRecordWords;
+  block_[2] = creation_date;
   for (uint32_t r = 2; r < 2 + nrd; ++r) mark_record(r);
+  tail_.assign(le - lk + 1, 0);  // all free
   set_free_words();
 }
 
 void Directory::mark_record(uint32_t record) {
-  // Record r is bit (r-1) mod 32 of bitmap word ceil(r/32).
-  at(at(kLb) + 2 + (record + 31) / 32) |= 1u << ((record - 1) % 32);
+  // Record r is bit (r-1) mod 32 of bitmap word ceil(r/32), word LB+2+ceil(r/32).
+  block_[2 + (record + 31) / 32] |= 1u << ((record - 1) % 32);
 }
 
 void Directory::add_words_used(uint32_t n) {
   // Words used are kept as (remainder, millions); RZ carries only once the
   // sum passes one million, not when it reaches it.
-  const uint32_t t = at(kWordsUsed) + n;
+  const uint32_t t = h(kWordsUsed) + n;
   if (t > 1000000) {
-    at(kWordsUsedMillions) += 1;
-    at(kWordsUsed) = t - 1000000;
+    h(kWordsUsedMillions) += 1;
+    h(kWordsUsed) = t - 1000000;
   } else {
-    at(kWordsUsed) = t;
+    h(kWordsUsed) = t;
   }
 }
 
 uint32_t Directory::find_key(uint32_t id, uint32_t number) const {
-  for (uint32_t k = at(kLk); k < at(kLf); k += 3) {
-    if (at(k + 1) == id && at(k + 2) == number) return k;
+  const uint32_t keys = h(kKeyCount);
+  for (uint32_t k = 0; k < keys; ++k) {
+    const uint32_t at = keys_start() + 3 * k;
+    if (block_[at + 1] == id && block_[at + 2] == number) return h(kLk) + 3 * k;
   }
   return 0;
 }
@@ -92,33 +99,27 @@ uint32_t Directory::find_key(uint32_t id, uint32_t number) const {
 // Format 1 (7 words), full-word fields:
 //   w0 = previous cycle, w1 = date | flags, w2 = IR1,
 //   w3 = cycle number << 20 | IP1, w4 = N, w5 = IR2, w6 = key word 1 (ID)
+// In tail_, w0 holds everything but the previous-cycle field.
 
-uint32_t Directory::previous_pointer(uint32_t cycle) const {
-  return layout_.extended() ? at(cycle) : at(cycle) & 0xFFFF;
+uint32_t Directory::literal_cycle_word0(uint32_t n) const {
+  const uint32_t previous = to_index(previous_[n]);
+  const uint32_t rest = tail_word(cycle_index(n));
+  return layout_.extended() ? rest | previous : rest | (previous & 0xFFFF);
 }
 
-void Directory::set_previous_pointer(uint32_t cycle, uint32_t value) {
-  if (layout_.extended()) {
-    at(cycle) = value;
-  } else {
-    at(cycle) = (at(cycle) & 0xFFFF0000u) | (value & 0xFFFF);
-  }
-}
-
-uint32_t Directory::cycle_number(uint32_t cycle) const { return at(cycle + 3) >> 20; }
-
-ObjectPlace Directory::cycle_place(uint32_t cycle) const {
+ObjectPlace Directory::cycle_place(uint32_t n) const {
+  const uint32_t c = cycle_index(n);
   ObjectPlace p;
   if (layout_.extended()) {
-    p.first_record = at(cycle + 2);
-    p.first_word = at(cycle + 3) & 0xFFFFF;
-    p.length = at(cycle + 4);
-    p.continuation_record = at(cycle + 5);
+    p.first_record = tail_word(c + 2);
+    p.first_word = tail_word(c + 3) & 0xFFFFF;
+    p.length = tail_word(c + 4);
+    p.continuation_record = tail_word(c + 5);
   } else {
-    p.first_record = at(cycle + 2) >> 16;
-    p.first_word = at(cycle + 2) & 0xFFFF;
-    p.length = at(cycle + 3) & 0xFFFFF;
-    p.continuation_record = at(cycle) >> 16;
+    p.first_record = tail_word(c + 2) >> 16;
+    p.first_word = tail_word(c + 2) & 0xFFFF;
+    p.length = tail_word(c + 3) & 0xFFFFF;
+    p.continuation_record = tail_word(c) >> 16;
   }
   return p;
 }
@@ -127,123 +128,173 @@ uint32_t Directory::add_cycle(uint32_t key_entry, uint32_t id, uint32_t number,
                               uint32_t date_and_flags, const ObjectPlace& place) {
   uint32_t cycle = 1;
   uint32_t previous = 0;
+  uint32_t key = 0;  // key ordinal
   if (key_entry == 0) {
-    // New key entry at LF: word +0 (newest cycle) is set below.
-    key_entry = at(kLf);
-    at(key_entry + 1) = id;
-    at(key_entry + 2) = number;
-    at(kKeyCount) += 1;
-    at(kLf) += 3;
+    // New key entry at LF: three free words become key words.
+    key = h(kKeyCount);
+    block_.push_back(0);  // word +0: newest cycle, kept in newest_
+    block_.push_back(id);
+    block_.push_back(number);
+    tail_.resize(tail_.size() - 3);
+    newest_.push_back(0);
+    h(kKeyCount) += 1;
+    h(kLf) += 3;
   } else {
-    previous = at(key_entry);
-    cycle = cycle_number(previous) + 1;
+    key = (key_entry - h(kLk)) / 3;
+    previous = to_index(newest_[key]);
+    cycle = cycle_number(cycle_at(previous)) + 1;
   }
-  const uint32_t c = at(kLc) - layout_.cycle_words;
-  at(kLc) = c;
+  const uint32_t c = h(kLc) - cycle_words();
+  h(kLc) = c;
   if (layout_.extended()) {
-    at(c) = previous;
-    at(c + 1) = date_and_flags;
-    at(c + 2) = place.first_record;
-    at(c + 3) = cycle << 20 | place.first_word;
-    at(c + 4) = place.length;
-    at(c + 5) = place.continuation_record;
-    at(c + 6) = id;
+    const std::array<uint32_t, 7> w = {0,
+                                       date_and_flags,
+                                       place.first_record,
+                                       cycle << 20 | place.first_word,
+                                       place.length,
+                                       place.continuation_record,
+                                       id};
+    for (uint32_t i = 0; i < 7; ++i) tail_word(c + i) = w[i];
   } else {
-    at(c) = place.continuation_record << 16 | (previous & 0xFFFF);
-    at(c + 1) = date_and_flags;
-    at(c + 2) = place.first_record << 16 | place.first_word;
-    at(c + 3) = cycle << 20 | place.length;
+    tail_word(c) = place.continuation_record << 16;
+    tail_word(c + 1) = date_and_flags;
+    tail_word(c + 2) = place.first_record << 16 | place.first_word;
+    tail_word(c + 3) = cycle << 20 | place.length;
   }
-  at(key_entry) = c;
+  previous_.push_back(to_distance(previous));
+  newest_[key] = to_distance(c);
   set_free_words();
   add_words_used(place.length);
   return cycle;
 }
 
 void Directory::add_data_records(uint32_t first, uint32_t count) {
-  at(kRecordsUsed) += count;
+  h(kRecordsUsed) += count;
   for (uint32_t r = first; r < first + count; ++r) mark_record(r);
 }
 
 void Directory::extend(uint32_t record) {
-  // The array grows by one zeroed record at its end.
-  words_.resize(words_.size() + kRecordWords, 0);
-  const uint32_t lc = at(kLc), le = at(kLe);
-  if (lc <= le) {
-    // Cycle entries move 1024 words up, so every pointer to one moves too:
-    // key words +0 and the non-zero previous-cycle fields (16-bit fields
-    // wrap). The old place is not cleared; its words stay as stale copies
-    // in the free area until new entries overwrite them.
-    for (uint32_t k = at(kLk); k < at(kLf); k += 3) at(k) += kRecordWords;
-    for (uint32_t c = lc; c <= le; c += layout_.cycle_words) {
-      const uint32_t prev = previous_pointer(c);
-      if (prev != 0) set_previous_pointer(c, prev + kRecordWords);
+  // RZ: the array grows by one zeroed record at its end; if there are
+  // cycle entries, every pointer to one (key words +0, non-zero previous-
+  // cycle fields) gets +1024 and the block [LC, LE] is copied 1024 words up
+  // without clearing its old place; then block B and the keys move one word
+  // up, freeing a word for the new record's number in the record list.
+  //
+  // Here: the cycle entries keep their distance from LE and pointers are
+  // distances, so neither changes. What the old place keeps, the 1024 words
+  // [LC, LC+1023] (old cycle words with their pointers already moved, or
+  // zeros of the new record), becomes free area just below the new LC.
+  const uint32_t lc = h(kLc), le = h(kLe);
+  const uint32_t new_le = le + kRecordWords;
+  std::vector<uint32_t> left_behind(kRecordWords, 0);  // by distance from new_le
+  for (uint32_t i = 0; i < kRecordWords; ++i) {
+    const uint32_t j = lc + i;
+    if (j > le) break;
+    uint32_t w = tail_word(j);
+    if ((j - lc) % cycle_words() == 0) {
+      // Word 0 of a cycle: its previous-cycle field as it reads after the move.
+      const uint32_t previous_distance = previous_[cycle_at(j)];
+      const uint32_t previous = previous_distance == 0 ? 0 : new_le - previous_distance + 1;
+      w |= layout_.extended() ? previous : previous & 0xFFFF;
     }
-    std::memmove(&at(lc + kRecordWords), &at(lc), size_t{le - lc + 1} * 4);
+    left_behind[new_le - j - (le + 1 - lc)] = w;
   }
-  at(kLc) = lc + kRecordWords;
-  at(kLe) = le + kRecordWords;
-  // Block B, block S and the keys move one word up to free a slot in the
-  // record list for the new record's number.
-  const uint32_t lb = at(kLb), lf = at(kLf);
-  std::memmove(&at(lb + 1), &at(lb), size_t{lf - lb} * 4);
-  at(kLb) += 1;
-  at(kLs) += 1;
-  at(kLk) += 1;
-  at(kLf) += 1;
-  at(kNrd) += 1;
-  at(kNrd + at(kNrd)) = record;
+  const size_t cycle_block = le + 1 - lc;
+  tail_.insert(tail_.begin() + static_cast<std::ptrdiff_t>(cycle_block), left_behind.begin(),
+               left_behind.end());
+  h(kLc) = lc + kRecordWords;
+  h(kLe) = new_le;
+  // Block B and the keys move up by one word over the lowest free word.
+  tail_.pop_back();
+  head_.push_back(record);
+  h(kNrd) += 1;
+  h(kLb) += 1;
+  h(kLs) += 1;
+  h(kLk) += 1;
+  h(kLf) += 1;
   mark_record(record);
-  at(kRecordsUsed) += 1;
+  h(kRecordsUsed) += 1;
   // Plain addition: an extension never carries into word 15.
-  at(kWordsUsed) += kRecordWords;
+  h(kWordsUsed) += kRecordWords;
   set_free_words();
 }
 
 void Directory::delete_single_cycle_key(uint32_t key_entry) {
-  const uint32_t p = at(key_entry);
-  const ObjectPlace place = cycle_place(p);
-  at(key_entry) = 0;
+  const uint32_t key = (key_entry - h(kLk)) / 3;
+  const uint32_t p = to_index(newest_[key]);
+  const uint32_t deleted = cycle_at(p);
+  const ObjectPlace place = cycle_place(deleted);
+  const uint32_t cw = cycle_words();
+  newest_[key] = 0;
   // RZ marks the deleted cycle with the pieces of its object: the record
   // and length of the part in the first record, and of the rest.
   const uint32_t first_part = std::min(place.length, 1025 - place.first_word);
   const bool continued = place.continuation_record != 0;
-  at(p) = kDeletedCycleMark;
-  at(p + 1) = place.first_record;
-  at(p + 2) = continued ? place.continuation_record : 0;
-  at(p + 3) = (continued ? place.length - first_part : 0) | first_part << 20;
+  tail_word(p) = kDeletedCycleMark;
+  previous_[deleted] = 0;
+  tail_word(p + 1) = place.first_record;
+  tail_word(p + 2) = continued ? place.continuation_record : 0;
+  tail_word(p + 3) = (continued ? place.length - first_part : 0) | first_part << 20;
   // Squeeze the slot out: newer entries [LC, P) move up by one entry and
   // pointers into that range follow. The entry at the old LC keeps a stale
-  // copy of the newest cycle.
-  const uint32_t lc = at(kLc);
-  const uint32_t cw = layout_.cycle_words;
+  // copy of the newest cycle, now free area.
+  const uint32_t lc = h(kLc);
+  const uint32_t newest_cycle = cycle_count() - 1;
   if (p != lc) {
-    for (uint32_t c = lc; c + cw <= p; c += cw) {
-      const uint32_t prev = previous_pointer(c);
-      if (prev >= lc && prev < p) set_previous_pointer(c, prev + cw);
-    }
-    for (uint32_t k = at(kLk); k < at(kLf); k += 3) {
-      if (at(k) >= lc && at(k) < p) at(k) += cw;
-    }
-    std::memmove(&at(lc + cw), &at(lc), size_t{p - lc} * 4);
+    auto moved = [&](uint32_t distance) {
+      const uint32_t index = to_index(distance);
+      return distance != 0 && index >= lc && index < p ? to_distance(index + cw) : distance;
+    };
+    for (uint32_t n = deleted + 1; n <= newest_cycle; ++n) previous_[n] = moved(previous_[n]);
+    for (uint32_t& n : newest_) n = moved(n);
+    const uint32_t stale_word0 = literal_cycle_word0(newest_cycle);
+    const uint32_t le = h(kLe);
+    std::memmove(&tail_[le - p + 1 - cw], &tail_[le - p + 1], size_t{p - lc} * 4);
+    tail_word(lc) = stale_word0;
   }
-  at(kLc) = lc + cw;
+  previous_.erase(previous_.begin() + deleted);
+  h(kLc) = lc + cw;
   // Remove the key entry. RZ copies [entry+3, LF+2] down, taking three
-  // words of the free area with it; the last key is simply dropped.
-  const uint32_t lf = at(kLf);
-  if (key_entry + 3 < lf) {
-    std::memmove(&at(key_entry), &at(key_entry + 3), size_t{lf - key_entry} * 4);
+  // words of the free area with it; the last key is simply dropped and its
+  // words stay as free area.
+  const uint32_t lf = h(kLf);
+  const uint32_t at = keys_start() + 3 * key;
+  std::array<uint32_t, 3> freed;  // words LF-1, LF-2, LF-3 after the removal
+  if (key + 1 < h(kKeyCount)) {
+    freed = {tail_word(lf + 2), tail_word(lf + 1), tail_word(lf)};
+    block_.erase(block_.begin() + at, block_.begin() + at + 3);
+  } else {
+    freed = {block_[at + 2], block_[at + 1], 0};
+    block_.resize(at);
   }
-  at(kLf) = lf - 3;
-  at(kKeyCount) -= 1;
+  tail_.insert(tail_.end(), freed.begin(), freed.end());
+  newest_.erase(newest_.begin() + key);
+  h(kLf) = lf - 3;
+  h(kKeyCount) -= 1;
   set_free_words();
 }
 
 void Directory::finish(uint32_t modification_date, const CurrentRecord& current) {
-  at(11) = modification_date;
-  at(18) = current.buffer_record;
-  at(19) = current.record;
-  at(20) = current.next_word;
+  h(11) = modification_date;
+  h(18) = current.buffer_record;
+  h(19) = current.record;
+  h(20) = current.next_word;
+}
+
+uint32_t Directory::word(uint32_t index) const {
+  if (index <= head_.size()) return head_[index - 1];
+  const uint32_t lf = h(kLf), lk = h(kLk);
+  if (index < lf) {
+    if (index >= lk && (index - lk) % 3 == 0) return to_index(newest_[(index - lk) / 3]);
+    return block_[index - h(kLb)];
+  }
+  const uint32_t lc = h(kLc);
+  if (index >= lc && (index - lc) % cycle_words() == 0) return literal_cycle_word0(cycle_at(index));
+  return tail_word(index);
+}
+
+void Directory::chunk(uint32_t chunk, uint32_t* words) const {
+  for (uint32_t i = 0; i < kRecordWords; ++i) words[i] = word(chunk * kRecordWords + i + 1);
 }
 
 }  // namespace hbook

@@ -1,6 +1,6 @@
-// The RZ top directory "RWN": one array of 1024*NRD words kept in memory
-// and written out, chunk j to the record listed at word 38+j, when the file
-// is closed.
+// The RZ top directory "RWN": one array of 1024*NRD words, kept in memory
+// and written out, chunk j to the record listed at word 38+j, when the
+// file is closed.
 //
 // Layout of the array (1-based word indices, as RZ numbers them):
 //   1..37    header (name, dates, quota, counters, pointers, key definition)
@@ -9,6 +9,18 @@
 //   LS = LK  (no subdirectories) key entries, 3 words each, growing up to LF
 //   LF..LC-1 free words (zeros or stale copies of moved cycle entries)
 //   LC..LE   cycle entries, newest at LC, growing down from LE = 1024*NRD
+//
+// Each extension moves the whole cycle block up by 1024 words and the keys
+// up by one, and fixes every pointer into the cycle block: done literally
+// that is O(directory) per extension, and a full-size run makes 634 of
+// them on a directory of 650,000 words. So the array is held in three
+// parts that extensions leave in place:
+//   head_   words 1 .. 38+NRD
+//   block_  words LB .. LF-1
+//   tail_   words LF .. LE, by distance from LE (tail_[d] is word LE-d)
+// and the pointers into the cycle block (key word +0, a cycle's previous
+// cycle) are kept aside as distances from LE, which extensions and moves of
+// the block do not change. The literal words are assembled on output.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +50,13 @@ class Directory {
   // The directory as HROPEN creates it: records 2..NRD0+1, no keys.
   Directory(const Layout& layout, uint32_t creation_date);
 
-  uint32_t free_words() const { return at(kNfree); }
-  uint32_t end_index() const { return at(kLe); }
-  uint32_t extensions() const { return at(kNrd) - layout_.initial_dir_records; }
-  uint32_t dir_record_count() const { return at(kNrd); }
-  uint32_t dir_record(uint32_t chunk) const { return at(kNrd + 1 + chunk); }
-  uint32_t records_used() const { return at(kRecordsUsed); }
+  uint32_t free_words() const { return head_[kNfree - 1]; }
+  uint32_t end_index() const { return head_[kLe - 1]; }
+  uint32_t extensions() const { return dir_record_count() - layout_.initial_dir_records; }
+  uint32_t dir_record_count() const { return head_[kNrd - 1]; }
+  uint32_t dir_record(uint32_t chunk) const { return head_[kNrd + chunk]; }
 
-  // Key entry index of key (id, number), or 0 if there is none.
+  // Key entry index (directory word) of key (id, number), or 0 if none.
   uint32_t find_key(uint32_t id, uint32_t number) const;
 
   // Grows the directory by one record, `record` (just handed out).
@@ -66,10 +77,11 @@ class Directory {
   // Final save: modification date and the data-record state words.
   void finish(uint32_t modification_date, const CurrentRecord& current);
 
-  // Chunk `chunk` (0-based) of the array, as 1024 native words.
-  const uint32_t* chunk_words(uint32_t chunk) const { return &words_[chunk * kRecordWords]; }
+  // Chunk `chunk` (0-based) of the array: 1024 words, host order.
+  void chunk(uint32_t chunk, uint32_t* words) const;
 
-  uint32_t at(uint32_t index) const { return words_[index - 1]; }
+  // Word `index` (1-based) of the array as it would be on disk.
+  uint32_t word(uint32_t index) const;
 
  private:
   // Header word indices.
@@ -77,17 +89,36 @@ class Directory {
                             kNfree = 22, kLb = 25, kLs = 26, kLk = 27, kLf = 28, kLc = 29,
                             kLe = 30, kKeyCount = 31, kNrd = 38;
 
-  uint32_t& at(uint32_t index) { return words_[index - 1]; }
+  uint32_t& h(uint32_t index) { return head_[index - 1]; }
+  uint32_t h(uint32_t index) const { return head_[index - 1]; }
+  uint32_t cycle_words() const { return layout_.cycle_words; }
+  uint32_t cycle_count() const { return static_cast<uint32_t>(previous_.size()); }
+  uint32_t keys_start() const { return h(kLk) - h(kLb); }  // block_ index of the first key
+
+  // Distances from LE stand for directory indices: 0 is kept for "none".
+  uint32_t to_distance(uint32_t index) const { return index == 0 ? 0 : h(kLe) - index + 1; }
+  uint32_t to_index(uint32_t distance) const { return distance == 0 ? 0 : h(kLe) - distance + 1; }
+
+  // Cycle n (0 = oldest) starts at index LE+1 - cw*(n+1).
+  uint32_t cycle_index(uint32_t n) const { return h(kLe) + 1 - cycle_words() * (n + 1); }
+  uint32_t cycle_at(uint32_t index) const { return (h(kLe) + 1 - index) / cycle_words() - 1; }
+  uint32_t& tail_word(uint32_t index) { return tail_[h(kLe) - index]; }
+  uint32_t tail_word(uint32_t index) const { return tail_[h(kLe) - index]; }
+  // Word 0 of a cycle entry as on disk (its previous-cycle field filled in).
+  uint32_t literal_cycle_word0(uint32_t n) const;
+  uint32_t cycle_number(uint32_t n) const { return tail_word(cycle_index(n) + 3) >> 20; }
+  ObjectPlace cycle_place(uint32_t n) const;
+
   void add_words_used(uint32_t n);
-  void set_free_words() { at(kNfree) = at(kLc) - at(kLf) - 1; }
+  void set_free_words() { h(kNfree) = h(kLc) - h(kLf) - 1; }
   void mark_record(uint32_t record);
-  uint32_t previous_pointer(uint32_t cycle) const;
-  void set_previous_pointer(uint32_t cycle, uint32_t value);
-  uint32_t cycle_number(uint32_t cycle) const;
-  ObjectPlace cycle_place(uint32_t cycle) const;
 
   Layout layout_;
-  std::vector<uint32_t> words_;
+  std::vector<uint32_t> head_;
+  std::vector<uint32_t> block_;    // key words +0 are placeholders, see newest_
+  std::vector<uint32_t> tail_;     // cycle word 0 lacks its previous-cycle field, see previous_
+  std::vector<uint32_t> newest_;   // per key, in key order: distance of its newest cycle
+  std::vector<uint32_t> previous_; // per cycle, oldest first: distance of its previous cycle
 };
 
 }  // namespace hbook

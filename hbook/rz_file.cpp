@@ -148,8 +148,9 @@ void RzFile::close(uint32_t modification_date) {
   directory_.finish(modification_date, current_);
   stream_.write_out();
   for (uint32_t j = 0; j < directory_.dir_record_count(); ++j) {
-    std::array<uint32_t, kRecordWords> disk;
-    copy_swapping_bytes(directory_.chunk_words(j), disk.data(), kRecordWords);
+    std::array<uint32_t, kRecordWords> words, disk;
+    directory_.chunk(j, words.data());
+    copy_swapping_bytes(words.data(), disk.data(), kRecordWords);
     file_.write_records(directory_.dir_record(j), disk.data(), 1);
   }
   file_.close();

@@ -121,3 +121,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace hbook_test
+
+namespace hbook_test {
+namespace {
+
+TEST(DirectoryBeyond64kWords, DeletesTheNewestKeyToo) {
+  // ID 10's first flush is the last write before HROUT, so the header key
+  // it deletes is the last key and its cycle the newest entry: RZ then
+  // simply drops both, leaving their words in the free area.
+  ScratchDir scratch;
+  const std::string path = scratch.file("trelvander.ntp");
+  const SyntheticRun run{257, 1700000, 1, true};
+  EXPECT_EQ(write_synthetic(path, run), 1);
+  const NtpFile file(path);
+  EXPECT_GT(file.dir(30), 65536u);
+  for (const std::string& problem : file.structure_problems()) ADD_FAILURE() << problem;
+  EXPECT_EQ(file.ntuple(10).header_cycle, 1u);
+  EXPECT_EQ(file.ntuple(12).header_cycle, 1u);
+  EXPECT_EQ(rows_not_read_back(file, 10, run.rows10), 0u);
+  EXPECT_EQ(rows_not_read_back(file, 12, run.rows12), 0u);
+}
+
+}  // namespace
+}  // namespace hbook_test

@@ -35,8 +35,9 @@ int32_t write_synthetic(const std::string& path, const SyntheticRun& spec, std::
   for (uint32_t s = 1; s <= spec.scans; ++s) {
     const uint64_t upto10 = spec.rows10 * s / spec.scans;
     const uint64_t upto12 = spec.rows12 * s / spec.scans;
-    fill_rows(run, 10, 4, done10, upto10 - done10);
+    if (!spec.ntuple12_first) fill_rows(run, 10, 4, done10, upto10 - done10);
     fill_rows(run, 12, 6, done12, upto12 - done12);
+    if (spec.ntuple12_first) fill_rows(run, 10, 4, done10, upto10 - done10);
     done10 = upto10;
     done12 = upto12;
   }

@@ -20,6 +20,7 @@ struct SyntheticRun {
   uint64_t rows10 = 0;
   uint64_t rows12 = 0;
   uint32_t scans = 1;
+  bool ntuple12_first = false;  // within a scan, rows of 12 before rows of 10
 };
 
 // Writes the run to `path` and returns HROUT's cycle number.
