@@ -1,5 +1,7 @@
 # Convenience front end to the CMake build.
+#   make deps            install the Debian packages the project needs, when missing
 #   make demo            build, then run bdteval on the bundled example in scratch/
+#                        and draw its performance figure (scratch/bdteval-performance.png/.svg)
 #   make test            build and run every test
 #   make test-sanitize   the same with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make bench           build and run the benchmarks
@@ -9,15 +11,35 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test test-sanitize bench clean
+.PHONY: all deps build demo test test-sanitize bench clean
+
+# faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
+# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo).
+DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo
 
 all: build
 
-build:
+deps:
+	@missing=""; \
+	if ! command -v dpkg >/dev/null 2>&1; then \
+	  echo "deps: not a Debian system; install the equivalents of: $(DEBIAN_PACKAGES)"; exit 0; \
+	fi; \
+	for p in $(DEBIAN_PACKAGES); do \
+	  dpkg -s "$$p" 2>/dev/null | grep -q '^Status: install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	  echo "deps: installing$$missing"; \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq || true; \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+# Packages first, so that CMake finds them when it configures.
+build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+demo: deps build
 	rm -rf scratch && mkdir scratch
 	cp examples/treeindex.dat examples/test.dat scratch/
 	cd scratch && ../$(BUILD)/driver/bdteval > bdteval.out; status=$$?; \
@@ -25,11 +47,16 @@ demo: build
 	  echo "bdteval exit status $$status; full report in scratch/bdteval.out, ntuples in scratch/trelvander.ntp"; \
 	  exit $$status
 	$(BUILD)/tools/ntpdump/ntpdump scratch/trelvander.ntp
+	@if [ -x $(BUILD)/tools/ntpplot/ntpplot ]; then \
+	  $(BUILD)/tools/ntpplot/ntpplot --output scratch/bdteval-performance scratch/trelvander.ntp; \
+	else \
+	  echo "ntpplot was not built (PLplot not found: see 'make deps'); no figure"; \
+	fi
 
-test: build
+test: deps build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
-test-sanitize:
+test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBDTEVAL_SANITIZE=ON -DBDTEVAL_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -1,0 +1,196 @@
+// ntpplot as a user runs it: the real executable on every golden file, and
+// its answers to bad command lines, damaged files and unwritable outputs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    path_ = fs::temp_directory_path() /
+            ("ntpplot_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+RunResult run_ntpplot(const std::vector<std::string>& args) {
+  ScratchDir dir;
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> argv_strings = {NTPPLOT_EXE};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  RunResult run;
+  if (posix_spawn(&pid, NTPPLOT_EXE, &actions, nullptr, argv.data(), environ) == 0) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = slurp(out);
+  run.err = slurp(err);
+  return run;
+}
+
+std::size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+void expect_figure(const fs::path& prefix) {
+  const std::string png = slurp(prefix.string() + ".png");
+  const std::string svg = slurp(prefix.string() + ".svg");
+  EXPECT_GT(png.size(), 1000u) << prefix;
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << prefix;
+  EXPECT_NE(svg.find("<svg"), std::string::npos) << prefix;
+  EXPECT_NE(svg.find("</svg>"), std::string::npos) << prefix;
+}
+
+std::vector<fs::path> golden_files() {
+  std::vector<fs::path> files;
+  for (const char* root : {BDTEVAL_GOLDEN_DIR, BDTEVAL_GOLDEN_QE_DIR}) {
+    if (!fs::is_directory(root)) continue;
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (fs::is_regular_file(entry.path() / "trelvander.ntp"))
+        files.push_back(entry.path() / "trelvander.ntp");
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+const fs::path example_file = fs::path(BDTEVAL_GOLDEN_DIR) / "gen_std" / "trelvander.ntp";
+
+TEST(Ntpplot, DrawsEveryGoldenFile) {
+  const std::vector<fs::path> files = golden_files();
+  if (files.empty()) GTEST_SKIP() << "no golden files";
+  ScratchDir dir;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path prefix = dir.path() / ("figure" + std::to_string(i));
+    const RunResult r = run_ntpplot({"--output", prefix.string(), files[i].string()});
+    EXPECT_EQ(r.status, 0) << files[i] << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << files[i];
+    expect_figure(prefix);
+  }
+}
+
+TEST(Ntpplot, DefaultOutputIsBesideTheFile) {
+  if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
+  ScratchDir dir;
+  fs::copy_file(example_file, dir.path() / "trelvander.ntp");
+  const RunResult r = run_ntpplot({(dir.path() / "trelvander.ntp").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  expect_figure(dir.path() / "bdteval-performance");
+}
+
+TEST(Ntpplot, HelpGoesToStandardOutput) {
+  const RunResult r = run_ntpplot({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: ntpplot [--output PREFIX] FILE\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, ExitTwoWithAHint) {
+  const RunResult r = run_ntpplot(GetParam().args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(lines(r.err), 2u) << r.err;
+  EXPECT_NE(r.err.find("Try 'ntpplot --help'"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsageErrors,
+    ::testing::Values(UsageCase{"NoFile", {}}, UsageCase{"TwoFiles", {"a.ntp", "b.ntp"}},
+                      UsageCase{"UnknownOption", {"--colour", "a.ntp"}},
+                      UsageCase{"OutputWithoutPrefix", {"a.ntp", "--output"}},
+                      UsageCase{"EmptyPrefix", {"--output=", "a.ntp"}},
+                      UsageCase{"OutputTwice", {"-o", "x", "-o", "y", "a.ntp"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Ntpplot, DashDashEndsOptions) {
+  ScratchDir dir;
+  const RunResult r = run_ntpplot({"--", (dir.path() / "--help").string()});
+  EXPECT_EQ(r.status, 1);  // taken as a file name, which does not exist
+  EXPECT_EQ(lines(r.err), 1u) << r.err;
+}
+
+TEST(Ntpplot, UnreadableFilesExitOneWithOneLine) {
+  if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
+  ScratchDir dir;
+  const std::string bytes = slurp(example_file);
+  const struct {
+    const char* name;
+    std::string content;
+  } damaged[] = {
+      {"empty.ntp", ""},
+      {"truncated.ntp", bytes.substr(0, bytes.size() / 2)},
+      {"text.ntp", "ntree,eff,purity,ratio\n10,50,90,3\n"},
+  };
+  std::vector<fs::path> paths = {dir.path() / "missing.ntp", dir.path()};
+  for (const auto& d : damaged) {
+    std::ofstream(dir.path() / d.name, std::ios::binary) << d.content;
+    paths.push_back(dir.path() / d.name);
+  }
+  for (const fs::path& p : paths) {
+    const RunResult r = run_ntpplot({"-o", (dir.path() / "figure").string(), p.string()});
+    EXPECT_EQ(r.status, 1) << p;
+    EXPECT_EQ(lines(r.err), 1u) << p << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("ntpplot: " + p.string() + ": ", 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "figure.png")) << "no figure from " << p;
+  }
+}
+
+TEST(Ntpplot, UnwritableOutputExitsOne) {
+  if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
+  ScratchDir dir;
+  const RunResult r = run_ntpplot(
+      {"-o", (dir.path() / "no-such-folder" / "figure").string(), example_file.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lines(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
+}  // namespace

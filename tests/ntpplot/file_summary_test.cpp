@@ -1,0 +1,113 @@
+// The figure's numbers read from golden files, checked against values worked
+// out by hand from their dumps.
+#include "tools/ntpplot/file_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+#include <string>
+
+#include "tools/ntpdump/ntuple_file.h"
+
+namespace bdt::plot {
+namespace {
+namespace fs = std::filesystem;
+
+std::string golden(const std::string& root, const std::string& name) {
+  return (fs::path(root) / name / "trelvander.ntp").string();
+}
+
+#define OPEN_OR_SKIP(var, path)                                      \
+  if (!fs::is_regular_file(path)) GTEST_SKIP() << path << " absent"; \
+  const ntp::NtupleFile var = ntp::NtupleFile::open(path)
+
+double fraction_sum(const Histogram& h) {
+  double sum = 0;
+  for (std::size_t i = 0; i < h.bins(); ++i) sum += h.fraction(i);
+  return sum;
+}
+
+TEST(FileSummary, GeneratedModel) {
+  OPEN_OR_SKIP(file, golden(BDTEVAL_GOLDEN_DIR, "gen_2000x100"));
+  const FileSummary s = summarise(file);
+  const std::vector<double> scans = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+  EXPECT_EQ(s.scan_ntrees, scans);
+  ASSERT_EQ(s.target_effs, (std::vector<double>{30, 50, 70}));
+  ASSERT_EQ(s.ratios.size(), 3u);
+  for (const auto& per_target : s.ratios) ASSERT_EQ(per_target.size(), scans.size());
+  // First scan, from the rows eff/ratio 73/12.8767, 63.9/7.98122 (70 %),
+  // 55/6.18182, 45.1/4.65632 (50 %) and 30.4/2.63158, 20.4/0.490196 (30 %).
+  ASSERT_TRUE(s.ratios[0][0] && s.ratios[1][0] && s.ratios[2][0]);
+  EXPECT_NEAR(*s.ratios[0][0], 2.545924, 1e-5);
+  EXPECT_NEAR(*s.ratios[1][0], 5.411365, 1e-5);
+  EXPECT_NEAR(*s.ratios[2][0], 11.262813, 1e-5);
+
+  std::vector<double> curves;
+  for (const Curve& c : s.curves) curves.push_back(c.ntree);
+  EXPECT_EQ(curves, (std::vector<double>{10, 20, 30, 50, 60, 100}));
+  // 11 thresholds at 10 trees, the last selecting nothing (purity NaN).
+  EXPECT_EQ(s.curves.front().points.size(), 10u);
+
+  ASSERT_TRUE(s.scores);
+  EXPECT_EQ(s.scores->ntree, 100);
+  EXPECT_EQ(s.scores->signal.entries(), 1000u);
+  EXPECT_EQ(s.scores->background.entries(), 1000u);
+  EXPECT_EQ(s.scores->non_finite + s.scores->unlabelled, 0u);
+  EXPECT_NEAR(fraction_sum(s.scores->signal), 1.0, 1e-12);
+  EXPECT_NEAR(fraction_sum(s.scores->background), 1.0, 1e-12);
+  const PanelNotices n = notices(s);
+  EXPECT_FALSE(n.purity || n.ratio || n.scores);
+}
+
+TEST(FileSummary, WorkedExample) {
+  OPEN_OR_SKIP(file, golden(BDTEVAL_GOLDEN_DIR, "worked_example"));
+  const FileSummary s = summarise(file);
+  EXPECT_EQ(s.scan_ntrees, (std::vector<double>{10}));
+  // Effs 100, 100, 100, 50, 50, 50, 50, then nothing selected: 30 % is not
+  // bracketed, 50 % and 70 % have background ratio 0.
+  EXPECT_FALSE(s.ratios[0][0]);
+  EXPECT_EQ(s.ratios[1][0], 0.0);
+  EXPECT_EQ(s.ratios[2][0], 0.0);
+  ASSERT_EQ(s.curves.size(), 1u);
+  EXPECT_EQ(s.curves[0].points.size(), 7u);
+  // Scores 3.0 and 1.0 (signal), 0.5 and -1.0 (background): the bins run
+  // from -1 to 3.
+  ASSERT_TRUE(s.scores);
+  const Histogram& sig = s.scores->signal;
+  const Histogram& bkg = s.scores->background;
+  EXPECT_EQ(sig.lo(), -1);
+  EXPECT_EQ(sig.hi(), 3);
+  EXPECT_EQ(sig.count(sig.bins() - 1), 1u);
+  EXPECT_EQ(sig.count(sig.bins() / 2), 1u);
+  EXPECT_EQ(bkg.count(0), 1u);
+  EXPECT_EQ(bkg.count(bkg.bins() * 3 / 8), 1u);
+}
+
+TEST(FileSummary, FileWithNoRows) {
+  OPEN_OR_SKIP(file, golden(BDTEVAL_GOLDEN_DIR, "tree_num0"));
+  const FileSummary s = summarise(file);
+  EXPECT_TRUE(s.scan_ntrees.empty());
+  EXPECT_TRUE(s.curves.empty());
+  for (const auto& per_target : s.ratios) EXPECT_TRUE(per_target.empty());
+  EXPECT_FALSE(s.scores);
+  const PanelNotices n = notices(s);
+  EXPECT_EQ(n.purity, "no scans in this file");
+  EXPECT_EQ(n.ratio, "no scans in this file");
+  EXPECT_EQ(n.scores, "no scans in this file");
+}
+
+// Random bit patterns in every column: NaNs, infinities, huge values.
+TEST(FileSummary, ArbitraryValuesAreContained) {
+  OPEN_OR_SKIP(file, golden(BDTEVAL_GOLDEN_QE_DIR, "g20k"));
+  const FileSummary s = summarise(file);
+  EXPECT_LE(s.curves.size(), 6u);
+  ASSERT_TRUE(s.scores);
+  EXPECT_EQ(s.scores->ntree, 200);
+  const ScoreDistributions& d = *s.scores;
+  EXPECT_EQ(d.signal.entries() + d.background.entries() + d.non_finite + d.unlabelled, 9849u);
+  EXPECT_EQ(d.signal.outside() + d.background.outside(), 0u);
+}
+
+}  // namespace
+}  // namespace bdt::plot

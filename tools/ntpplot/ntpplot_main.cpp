@@ -1,0 +1,96 @@
+// ntpplot: one figure, as PNG and SVG, of how well a boosted-tree ensemble
+// separates signal from background and how many trees it needs, drawn from
+// the trelvander.ntp that bdteval wrote. Exit status 0 on success, 1 when the
+// file cannot be read or the figure cannot be written, 2 for a usage error.
+//
+// The drawing is done by PLplot, linked as a C library. It is a plotting
+// library made for scientific figures (log axes, legends, histograms), the
+// machine packages it with cairo output devices that write PNG and SVG
+// directly, and being in-process it needs no helper program at run time:
+// nothing read from the command line or the file is ever handed to a shell
+// or a script interpreter, and failures show up here rather than in another
+// program's output. Driving gnuplot as a child process would mean generating
+// a script with quoted data and file names and parsing its errors.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/ntpdump/ntp_error.h"
+#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpplot/command_line.h"
+#include "tools/ntpplot/draw.h"
+#include "tools/ntpplot/file_summary.h"
+
+namespace bdt::plot {
+namespace {
+
+constexpr int exit_ok = 0, exit_failure = 1, exit_usage = 2;
+
+struct Output {
+  const char* device;
+  const char* suffix;
+};
+constexpr Output outputs[] = {{"pngcairo", ".png"}, {"svgcairo", ".svg"}};
+
+// PLplot cannot tell its caller that it failed to open a file (it asks on
+// the terminal instead), so every output is opened here first.
+bool writable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "ntpplot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
+int run(const std::vector<std::string>& args) {
+  CommandLine cl;
+  try {
+    cl = parse_command_line(args);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "ntpplot: %s\nTry 'ntpplot --help' for more information.\n",
+                 e.message.c_str());
+    return exit_usage;
+  }
+  if (cl.help) {
+    std::fputs(usage_text, stdout);
+    return exit_ok;
+  }
+
+  FileSummary summary;
+  try {
+    const ntp::NtupleFile file = ntp::NtupleFile::open(cl.file);
+    summary = summarise(file);
+  } catch (const ntp::Error& e) {
+    std::fprintf(stderr, "ntpplot: %s: %s\n", cl.file.c_str(), e.what());
+    return exit_failure;
+  }
+
+  for (const Output& out : outputs) {
+    if (!has_device(out.device)) {
+      std::fprintf(stderr,
+                   "ntpplot: PLplot has no %s device (Debian package plplot-driver-cairo)\n",
+                   out.device);
+      return exit_failure;
+    }
+  }
+  const std::string source = std::filesystem::path(cl.file).filename().string();
+  for (const Output& out : outputs) {
+    const std::string path = cl.prefix + out.suffix;
+    if (!writable(path)) return exit_failure;
+    draw_figure(summary, source, out.device, path);
+  }
+  std::printf("ntpplot: wrote %s.png and %s.svg\n", cl.prefix.c_str(), cl.prefix.c_str());
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace bdt::plot
+
+int main(int argc, char** argv) {
+  return bdt::plot::run(std::vector<std::string>(argv + 1, argv + argc));
+}
