@@ -1,13 +1,24 @@
 #include "output/check_purity.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "output/hbook_routines.h"
 #include "output/ntuple_ids.h"
 #include "output/report_line.h"
+#include "scoring/selection_counts.h"
 #include "state/analysis_state.h"
 
 namespace bdt {
+namespace {
+
+// The scores of the signal range and of the background range, sorted once
+// per call: every threshold then costs two binary searches instead of a
+// pass over all scores.
+SortedScores signal_scores;
+SortedScores background_scores;
+
+}  // namespace
 
 void check_purity(const int32_t& ntree, const float* score) {
   const float factor = alphadat.alpha_sum / static_cast<float>(ntree);
@@ -22,19 +33,24 @@ void check_purity(const int32_t& ntree, const float* score) {
 
   const int32_t nsig = testinfo.nsig_test;
   const int32_t nbkgd = testinfo.nbkgd_test;
-  const int64_t counted = int64_t{nsig} + nbkgd;  // at most max_events, refused on input otherwise
+  // Events 1..nsig count as signal, the rest up to nsig + nbkgd as
+  // background (at most max_events, refused on input otherwise).
+  const auto counted = static_cast<int32_t>(std::clamp<int64_t>(int64_t{nsig} + nbkgd, 0, max_events));
+  const int32_t signal_end = std::clamp(nsig, 0, counted);
   const float thresholds = std::trunc((static_cast<float>(ntree) - 0.0f + step) / step);
+  if (thresholds >= 1.0f) {
+    sort_scores(score, signal_end, signal_scores);
+    sort_scores(score + signal_end, counted - signal_end, background_scores);
+  }
   float cut = 0.0f;
   for (int64_t j = 0; j < static_cast<int64_t>(thresholds); ++j, cut += step) {
     // The threshold product is compared unrounded: exact in double.
     const double threshold = static_cast<double>(cut) * static_cast<double>(factor);
-    float nsel = 0.0f, nsig_sel = 0.0f;
-    for (int64_t i = 1; i <= counted; ++i) {
-      if (static_cast<double>(score[i - 1]) >= threshold) {
-        nsel += 1.0f;
-        if (i <= nsig) nsig_sel += 1.0f;
-      }
-    }
+    const int32_t signal_selected = count_at_least(signal_scores, threshold);
+    const int32_t selected = signal_selected + count_at_least(background_scores, threshold);
+    // Whole counts below 2^24: exactly what adding 1.0 per event gives.
+    const auto nsel = static_cast<float>(selected);
+    const auto nsig_sel = static_cast<float>(signal_selected);
     // Each quotient is the exact value rounded once to single precision;
     // the double intermediates are wide enough for that to hold.
     const float eff = static_cast<float>(double{nsig_sel} * 100.0 / nsig);
@@ -48,8 +64,14 @@ void check_purity(const int32_t& ntree, const float* score) {
   }
 
   if (ntree % 10 != 0) return;
+  // Each row takes the last words of an event, one or two cache lines per
+  // event: ask for them well before they are needed.
+  constexpr int32_t kAhead = 64;
   for (int32_t i = 1; i <= testinfo.nevt_test; ++i) {
     const float* event = inputdat.evt_var[i - 1];
+    const float* ahead = inputdat.evt_var[std::min(i - 1 + kAhead, max_events - 1)];
+    __builtin_prefetch(ahead + 49);
+    __builtin_prefetch(ahead + 53);
     arrdat3 = {static_cast<float>(ntree), event[49], event[50], event[51], score[i - 1], event[53]};
     hfn_(&kProbabilityNtuple, &arrdat3.ntree);
   }

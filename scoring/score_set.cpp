@@ -1,45 +1,113 @@
 #include "scoring/score_set.h"
 
+#include <algorithm>
+
 #include "output/check_purity.h"
+#include "scoring/nan_order.h"
 #include "state/analysis_state.h"
 #include "state/clear.h"
 
 namespace bdt {
+namespace {
 
-float walk_tree(int32_t k, int32_t t, int32_t i) {
-  const float* event = inputdat.evt_var[i - 1];
-  const int s = k - 1, tree = t - 1;
-  int32_t n = 1;
-  float p;
-  do {
-    const float x = event[treeinfo.cut_var[s][tree][n - 1] - 1];
-    const float c = treeinfo.cut_value[s][tree][n - 1];
-    if (x < c) {
-      p = treeinfo.purity_lt[s][tree][n - 1];
-      n = treeinfo.next_lt[s][tree][n - 1];
-    } else {
-      p = treeinfo.purity_ge[s][tree][n - 1];
-      n = treeinfo.next_ge[s][tree][n - 1];
-    }
-  } while (treeinfo.next_lt[s][tree][n - 1] != 0);
-  return p;
+// One pass over the events adds this many groups of ten trees. The events
+// are read and turned into blocks once per pass instead of once per group;
+// the scores after each group are kept so that every scan still sees the
+// state of its own tree.
+constexpr int32_t kPassGroups = 10;
+constexpr int32_t kMaxBlocks = (max_events + kBlockEvents - 1) / kBlockEvents;
+
+struct Pass {
+  int32_t groups = 0;
+  int32_t last_tree[kPassGroups];
+  TreeGroup group[kPassGroups];
+};
+
+// Working blocks of the scoring, fixed like the rest of the state.
+EventBlock block;
+Pass pass;
+float group_scores[kPassGroups][max_events];      // tree_combined after each group
+uint64_t group_votes[kPassGroups][kMaxBlocks];   // votes of each group's last tree, by block
+
+void compile_group(int32_t k, int32_t first_tree, int32_t last_tree, TreeGroup& group) {
+  const int s = k - 1;
+  group.size = last_tree - first_tree + 1;
+  for (int32_t i = 0; i < group.size; ++i) {
+    const int32_t t = first_tree + i;
+    compile_tree(k, t, headinfo.purity_cut[s], group.program[i]);
+    const float alpha = alphadat.alpha[s][t - 1];
+    group.plus[i] = alpha;
+    group.minus[i] = -alpha;
+  }
 }
 
-void score_set(const int32_t& k) {
+// Groups end at every tenth tree and at the last one. Returns the first
+// tree after the pass.
+int32_t plan_pass(int32_t k, int32_t first_tree, int32_t tree_num, bool compile) {
+  pass.groups = 0;
+  int32_t t = first_tree;
+  while (pass.groups < kPassGroups && t <= tree_num) {
+    const int32_t last = std::min(tree_num, (t - 1) / kGroupTrees * kGroupTrees + kGroupTrees);
+    if (compile) compile_group(k, t, last, pass.group[pass.groups]);
+    pass.last_tree[pass.groups++] = last;
+    t = last + 1;
+  }
+  return t;
+}
+
+// Scores events 1..nevt through every group of the pass, starting from
+// tree_combined.
+void score_pass(int32_t nevt, const BlockKernels& kernels) {
+  for (int32_t first = 0, b = 0; first < nevt; first += kBlockEvents, ++b) {
+    const int32_t count = std::min(kBlockEvents, nevt - first);
+    kernels.load_block(first, count, block);
+    float scores[kBlockEvents] = {};
+    std::copy(tree_combined + first, tree_combined + first + count, scores);
+    for (int32_t g = 0; g < pass.groups; ++g) {
+      group_votes[g][b] = kernels.score_block(pass.group[g], block, scores);
+      std::copy(scores, scores + count, group_scores[g] + first);
+    }
+  }
+}
+
+// Puts the state after group g of the pass in place.
+void restore_group(int32_t k, int32_t g, int32_t nevt) {
+  std::copy(group_scores[g], group_scores[g] + nevt, tree_combined);
+  int32_t* votes = tree_index[k - 1];
+  for (int32_t first = 0, b = 0; first < nevt; first += kBlockEvents, ++b) {
+    const uint64_t bits = group_votes[g][b];
+    const int32_t count = std::min(kBlockEvents, nevt - first);
+    for (int32_t e = 0; e < count; ++e) votes[first + e] = static_cast<int32_t>((bits >> e) & 1) * 2 - 1;
+  }
+}
+
+}  // namespace
+
+void score_set(const int32_t& k) { score_set_with(k, check_purity, best_kernels()); }
+
+void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels) {
   const int s = k - 1;
   clear_block(tree_combined);
   const int32_t tree_num = headinfo.tree_num[s];
   const int32_t nevt = testinfo.nevt_test;
-  const float purity_cut = headinfo.purity_cut[s];
-  for (int32_t t = 1; t <= tree_num; ++t) {
-    clear_block(tree_index);
-    for (int32_t i = 1; i <= nevt; ++i)
-      tree_index[s][i - 1] = walk_tree(k, t, i) > purity_cut ? 1 : -1;
-    const float alpha = alphadat.alpha[s][t - 1];
-    for (int32_t i = 1; i <= nevt; ++i)
-      tree_combined[i - 1] += static_cast<float>(tree_index[s][i - 1]) * alpha;
-    alphadat.alpha_sum += alpha;
-    if (t % 10 == 0) check_purity(t, tree_combined);
+  // Cleared once: every later write goes to column k, events 1..nevt, and
+  // each group rewrites all of those.
+  if (tree_num >= 1) clear_block(tree_index);
+
+  // With no event no walk is made, and the model is left unread: the
+  // reader checks it only when there are events.
+  const bool walks = nevt > 0;
+  for (int32_t first = 1; first <= tree_num;) {
+    const int32_t next = plan_pass(k, first, tree_num, walks);
+    if (walks) score_pass(nevt, kernels);
+    int32_t t = first;
+    for (int32_t g = 0; g < pass.groups; ++g) {
+      if (walks) restore_group(k, g, nevt);
+      for (; t <= pass.last_tree[g]; ++t)
+        alphadat.alpha_sum = first_nan_sum(alphadat.alpha_sum, alphadat.alpha[s][t - 1]);
+      if (pass.last_tree[g] % 10 == 0) scan(pass.last_tree[g], tree_combined);
+    }
+    first = next;
   }
 }
 

@@ -4,15 +4,23 @@
 
 #include <cstdint>
 
+#include "scoring/block_kernels.h"
+
 namespace bdt {
+
+// What runs after every tenth tree: the tree count and the scores so far.
+using CutScan = void (*)(const int32_t& ntree, const float* score);
 
 // Scores tree set k (1..4) and calls check_purity after every tenth tree.
 void score_set(const int32_t& k);
 
-// The purity at the end of the walk of event i (1-based) through tree t of
-// set k: below the cut (x < c) go to next_lt and take purity_lt, otherwise
-// (x >= c, or either is NaN) to next_ge and purity_ge, until a node with
-// next_lt 0 is entered.
-float walk_tree(int32_t k, int32_t t, int32_t i);
+// The same with another scan and a chosen form of the inner loops.
+//
+// Ten trees at a time are added over blocks of events that stay in cache,
+// each score still summed in tree order. Whenever the scan runs, and at the
+// end, tree_combined, alpha_sum and tree_index are exactly what adding one
+// tree at a time leaves: tree_index holds the votes of the latest tree for
+// events 1..nevt_test in column k and 0 everywhere else.
+void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels);
 
 }  // namespace bdt

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Times one whole bdteval run on the full-size case: 110,000 events (55,000
+# signal, 55,000 background) and 1000 trees of 89 node records, made by
+# bdtgen. Prints the wall time and the peak resident memory of the run.
+#
+# usage: bench/full_size_run.sh [--straightforward] BUILD_DIR
+#
+#   BUILD_DIR          a built tree holding driver/bdteval and tools/gen/bdtgen.
+#                      The timing targets assume HBOOK calls that do nothing:
+#                      configure it with
+#                        -DCMAKE_BUILD_TYPE=Release -DBDTEVAL_PACKLIB=ON
+#                        -DBDTEVAL_PACKLIB_LIBS=/path/to/do-nothing-hbook.a
+#                      (the bundled HBOOK layer writes a file of some 270 MB).
+#   --straightforward  also time bench/scoring/bdteval_straightforward (the same
+#                      program with the straightforward scoring and scan, about
+#                      15 s), check that both print the same, and print the ratio.
+#
+# Needs GNU time as /usr/bin/time.
+set -euo pipefail
+
+straightforward=0
+if [[ ${1:-} == --straightforward ]]; then
+  straightforward=1
+  shift
+fi
+if [[ $# -ne 1 ]]; then
+  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+bdteval=$build/driver/bdteval
+bdtgen=$build/tools/gen/bdtgen
+baseline=$build/bench/scoring/bdteval_straightforward
+for tool in "$bdteval" "$bdtgen" /usr/bin/time; do
+  [[ -x $tool ]] || { echo "missing: $tool" >&2; exit 2; }
+done
+if ((straightforward)) && [[ ! -x $baseline ]]; then
+  echo "missing: $baseline (build target bdteval_straightforward)" >&2
+  exit 2
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$bdtgen" --seed 7 --trees 1000 --nodes 89 --signal 55000 --background 55000 "$work/case" >/dev/null
+
+# Runs a program in the case directory; sets wall (seconds) and rss (kB).
+timed_run() {
+  local program=$1 name=$2
+  (cd "$work/case" && /usr/bin/time -v "$program" >"$work/$name.out" 2>"$work/$name.time")
+  local clock
+  clock=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/$name.time")
+  wall=$(awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }' <<<"$clock")
+  rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/$name.time")
+}
+
+timed_run "$bdteval" bdteval
+printf 'bdteval                  wall %6.2f s   peak RSS %6.1f MB\n' "$wall" "$(awk "BEGIN { print $rss / 1024 }")"
+fast_wall=$wall
+
+if ((straightforward)); then
+  timed_run "$baseline" straightforward
+  printf 'bdteval_straightforward  wall %6.2f s   peak RSS %6.1f MB\n' "$wall" "$(awk "BEGIN { print $rss / 1024 }")"
+  if cmp -s "$work/bdteval.out" "$work/straightforward.out"; then
+    echo "standard output: identical"
+  else
+    echo "standard output: DIFFERENT" >&2
+    exit 1
+  fi
+  awk "BEGIN { printf \"speed-up: %.1fx\n\", $wall / $fast_wall }"
+fi

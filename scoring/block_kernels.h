@@ -1,0 +1,41 @@
+// The inner loops of the scoring, in a portable form and, where the
+// processor has it, an AVX2 form. Both give bit-identical results.
+#pragma once
+
+#include <cstdint>
+
+#include "scoring/event_block.h"
+#include "scoring/tree_program.h"
+
+namespace bdt {
+
+inline constexpr int32_t kGroupTrees = 10;  // trees between two cut scans
+
+// Consecutive trees of one set, scored together over each block of events.
+struct TreeGroup {
+  int32_t size = 0;  // 1..kGroupTrees
+  TreeProgram program[kGroupTrees];
+  float plus[kGroupTrees];   // +1 x alpha of each tree
+  float minus[kGroupTrees];  // -1 x alpha of each tree
+};
+
+// A score grows by vote x alpha, the product first (see nan_order.h), and
+// +-1 x a NaN alpha is that NaN itself: a NaN alpha therefore replaces every
+// score by itself (plus), whatever the vote and whatever NaN the score held.
+
+struct BlockKernels {
+  // Fills `block` from events first + 1 .. first + count of evt_var
+  // (count <= kBlockEvents); the columns past count are 0.0.
+  void (*load_block)(int32_t first, int32_t count, EventBlock& block);
+
+  // Adds the votes x weights of the group's trees, in tree order, to
+  // scores[0 .. kBlockEvents - 1]; returns the last tree's votes (bit e
+  // set: event e voted +1).
+  uint64_t (*score_block)(const TreeGroup& group, const EventBlock& block, float* scores);
+};
+
+const BlockKernels& portable_kernels();
+const BlockKernels* avx2_kernels();  // nullptr unless this processor has AVX2
+const BlockKernels& best_kernels();
+
+}  // namespace bdt

@@ -1,0 +1,148 @@
+// The AVX2 form of the block kernels. Each function carries its own target
+// attribute, so the rest of the program stays free of AVX2 instructions and
+// runs on any x86-64; avx2_kernels() hands these out only after asking the
+// processor.
+#include "scoring/block_kernels.h"
+
+#include <cmath>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BDT_HAVE_AVX2_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace bdt {
+
+#ifdef BDT_HAVE_AVX2_KERNELS
+namespace {
+
+#define BDT_AVX2 __attribute__((target("avx2")))
+
+// Transposes words w0 .. w0 + 7 of 8 events starting at `first` into the
+// block's columns e0 .. e0 + 7.
+BDT_AVX2 void transpose_tile(int32_t first, int32_t e0, int32_t w0, EventBlock& block) {
+  __m256 r[8];
+  for (int i = 0; i < 8; ++i) r[i] = _mm256_loadu_ps(&inputdat.evt_var[first + e0 + i][w0]);
+  __m256 t[8];
+  for (int i = 0; i < 4; ++i) {
+    t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+    t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+  }
+  __m256 u[8];
+  for (int i = 0; i < 2; ++i) {
+    u[4 * i + 0] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0x44);
+    u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0xEE);
+    u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0x44);
+    u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0xEE);
+  }
+  for (int j = 0; j < 4; ++j) {
+    _mm256_store_ps(&block.word[w0 + j][e0], _mm256_permute2f128_ps(u[j], u[4 + j], 0x20));
+    _mm256_store_ps(&block.word[w0 + 4 + j][e0], _mm256_permute2f128_ps(u[j], u[4 + j], 0x31));
+  }
+}
+
+BDT_AVX2 void load_block(int32_t first, int32_t count, EventBlock& block) {
+  if (count < kBlockEvents) {
+    portable_kernels().load_block(first, count, block);
+    return;
+  }
+  // Tiles of 8 words; the last one overlaps its neighbour so that no load
+  // runs past the 54 words of an event.
+  static constexpr int32_t tile_words[] = {0, 8, 16, 24, 32, 40, event_words - 8};
+  for (int32_t e0 = 0; e0 < kBlockEvents; e0 += 8)
+    for (int32_t w0 : tile_words) transpose_tile(first, e0, w0, block);
+}
+
+// Masks of x < cut for 32 events, one bit per event. Ordered comparison:
+// NaN on either side leaves the bit clear. The packs work within 128-bit
+// lanes, so the bits come out by groups of four events in the order
+//   0-3, 8-11, 16-19, 24-27, 4-7, 12-15, 20-23, 28-31
+// ("lane order"). The bottom-up evaluation only ANDs and ORs whole masks,
+// so the order is undone once per tree, not once per node.
+BDT_AVX2 inline uint32_t lt_bits(const float* x, __m256 cut) {
+  // cut > x is x < cut with the load folded into the compare.
+  const __m256i a = _mm256_castps_si256(_mm256_cmp_ps(cut, _mm256_load_ps(x), _CMP_GT_OQ));
+  const __m256i b = _mm256_castps_si256(_mm256_cmp_ps(cut, _mm256_load_ps(x + 8), _CMP_GT_OQ));
+  const __m256i c = _mm256_castps_si256(_mm256_cmp_ps(cut, _mm256_load_ps(x + 16), _CMP_GT_OQ));
+  const __m256i d = _mm256_castps_si256(_mm256_cmp_ps(cut, _mm256_load_ps(x + 24), _CMP_GT_OQ));
+  const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+// Event order from lane order: nibble k of the result is nibble k / 2 of
+// the input for even k and nibble 4 + k / 2 for odd k.
+inline uint32_t event_order(uint32_t lanes) {
+  uint32_t events = 0;
+  for (int k = 0; k < 8; ++k) events |= ((lanes >> (4 * ((k & 1) * 4 + k / 2))) & 0xFu) << (4 * k);
+  return events;
+}
+
+BDT_AVX2 uint64_t tree_votes(const TreeProgram& program, const EventBlock& block) {
+  uint64_t value[kFirstNodeSlot + max_nodes];
+  value[kSlotMinus] = 0;
+  value[kSlotPlus] = ~uint64_t{0};
+  for (int32_t j = 0; j < program.size; ++j) {
+    const ProgramNode& n = program.node[j];
+    const float* x = block.word[n.column];
+    const __m256 cut = _mm256_set1_ps(n.cut);
+    const uint64_t lt = lt_bits(x, cut) | uint64_t{lt_bits(x + 32, cut)} << 32;
+    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
+  }
+  return value[program.result_slot];  // lane order in each half
+}
+
+// Adds vote x alpha to 32 scores from votes in lane order. Each lane shifts
+// its event's bit into the sign bit, which is all blendv looks at: event
+// 8c + i sits at bit 4c + i for i < 4 and at bit 16 + 4c + (i - 4) above.
+BDT_AVX2 inline void add_votes32(uint32_t votes, __m256 plus, __m256 minus, __m256* s) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int32_t>(votes));
+  for (int c = 0; c < 4; ++c) {
+    const int low = 31 - 4 * c, high = 15 - 4 * c;
+    const __m256i shift =
+        _mm256_setr_epi32(low, low - 1, low - 2, low - 3, high, high - 1, high - 2, high - 3);
+    const __m256 sign = _mm256_castsi256_ps(_mm256_sllv_epi32(v, shift));
+    s[c] = _mm256_add_ps(_mm256_blendv_ps(minus, plus, sign), s[c]);
+  }
+}
+
+BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, float* scores) {
+  __m256 s[kBlockEvents / 8];
+  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(scores + 8 * c);
+  uint64_t votes = 0;
+  for (int32_t t = 0; t < group.size; ++t) {
+    votes = tree_votes(group.program[t], block);
+    const float p = group.plus[t];
+    const __m256 plus = _mm256_set1_ps(p), minus = _mm256_set1_ps(group.minus[t]);
+    if (std::isnan(p)) {
+      // A NaN alpha replaces every score (see TreeGroup).
+      for (__m256& x : s) x = plus;
+      continue;
+    }
+    add_votes32(static_cast<uint32_t>(votes), plus, minus, s);
+    add_votes32(static_cast<uint32_t>(votes >> 32), plus, minus, s + 4);
+  }
+  for (int c = 0; c < kBlockEvents / 8; ++c) _mm256_storeu_ps(scores + 8 * c, s[c]);
+  return event_order(static_cast<uint32_t>(votes)) | uint64_t{event_order(static_cast<uint32_t>(votes >> 32))} << 32;
+}
+
+#undef BDT_AVX2
+
+}  // namespace
+
+const BlockKernels* avx2_kernels() {
+  static const BlockKernels kernels{load_block, score_block};
+  return __builtin_cpu_supports("avx2") ? &kernels : nullptr;
+}
+
+#else
+
+const BlockKernels* avx2_kernels() { return nullptr; }
+
+#endif
+
+const BlockKernels& best_kernels() {
+  static const BlockKernels& chosen = avx2_kernels() ? *avx2_kernels() : portable_kernels();
+  return chosen;
+}
+
+}  // namespace bdt

@@ -1,0 +1,58 @@
+#include <cmath>
+
+#include "scoring/block_kernels.h"
+
+namespace bdt {
+namespace {
+
+void load_block(int32_t first, int32_t count, EventBlock& block) {
+  for (int32_t w = 0; w < event_words; ++w) {
+    for (int32_t e = 0; e < count; ++e) block.word[w][e] = inputdat.evt_var[first + e][w];
+    for (int32_t e = count; e < kBlockEvents; ++e) block.word[w][e] = 0.0f;
+  }
+}
+
+uint64_t lt_mask(const float* x, float cut) {
+  uint64_t mask = 0;
+  for (int e = 0; e < kBlockEvents; ++e) mask |= uint64_t{x[e] < cut} << e;
+  return mask;
+}
+
+uint64_t tree_votes(const TreeProgram& program, const EventBlock& block) {
+  uint64_t value[kFirstNodeSlot + max_nodes];
+  value[kSlotMinus] = 0;
+  value[kSlotPlus] = ~uint64_t{0};
+  for (int32_t j = 0; j < program.size; ++j) {
+    const ProgramNode& n = program.node[j];
+    const uint64_t lt = lt_mask(block.word[n.column], n.cut);
+    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
+  }
+  return value[program.result_slot];
+}
+
+// vote x alpha + score; a NaN alpha replaces the score (see TreeGroup).
+void add_votes(uint64_t votes, float plus, float minus, float* scores) {
+  if (std::isnan(plus)) {
+    for (int e = 0; e < kBlockEvents; ++e) scores[e] = plus;
+    return;
+  }
+  for (int e = 0; e < kBlockEvents; ++e) scores[e] = ((votes >> e) & 1 ? plus : minus) + scores[e];
+}
+
+uint64_t score_block(const TreeGroup& group, const EventBlock& block, float* scores) {
+  uint64_t votes = 0;
+  for (int32_t t = 0; t < group.size; ++t) {
+    votes = tree_votes(group.program[t], block);
+    add_votes(votes, group.plus[t], group.minus[t], scores);
+  }
+  return votes;
+}
+
+}  // namespace
+
+const BlockKernels& portable_kernels() {
+  static const BlockKernels kernels{load_block, score_block};
+  return kernels;
+}
+
+}  // namespace bdt

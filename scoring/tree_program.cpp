@@ -1,0 +1,68 @@
+#include "scoring/tree_program.h"
+
+namespace bdt {
+namespace {
+
+constexpr uint16_t kZeroWord = 52;  // event word 53 always holds 0.0
+
+class Compiler {
+ public:
+  Compiler(int32_t k, int32_t t, float purity_cut, TreeProgram& program)
+      : s_(k - 1), tree_(t - 1), purity_cut_(purity_cut), program_(program) {}
+
+  uint8_t run() {
+    program_.size = 0;
+    return split(1);
+  }
+
+ private:
+  enum class Mark : uint8_t { unseen, on_path, done };
+
+  static bool in_tables(int32_t n) { return n >= 1 && n <= max_nodes; }
+
+  uint8_t vote(float purity) const { return purity > purity_cut_ ? kSlotPlus : kSlotMinus; }
+
+  // The value of a branch that enters record `next` with purity `purity`.
+  uint8_t branch(int32_t next, float purity) {
+    if (!in_tables(next)) return vote(purity);
+    if (treeinfo.next_lt[s_][tree_][next - 1] == 0) return vote(purity);
+    if (mark_[next - 1] == Mark::on_path) return vote(purity);
+    return split(next);
+  }
+
+  // The value of the walk from split record n on; each record is compiled
+  // once, however many branches lead to it.
+  uint8_t split(int32_t n) {
+    const int i = n - 1;
+    if (mark_[i] == Mark::done) return slot_[i];
+    mark_[i] = Mark::on_path;
+    const uint8_t lt = branch(treeinfo.next_lt[s_][tree_][i], treeinfo.purity_lt[s_][tree_][i]);
+    const uint8_t ge = branch(treeinfo.next_ge[s_][tree_][i], treeinfo.purity_ge[s_][tree_][i]);
+    uint8_t result = lt;  // both branches alike: the test cannot change the vote
+    if (lt != ge) {
+      const int32_t var = treeinfo.cut_var[s_][tree_][i];
+      const bool known = var >= 1 && var <= event_words;
+      program_.node[program_.size] = {treeinfo.cut_value[s_][tree_][i],
+                                      known ? static_cast<uint16_t>(var - 1) : kZeroWord, lt, ge};
+      result = static_cast<uint8_t>(kFirstNodeSlot + program_.size);
+      ++program_.size;
+    }
+    mark_[i] = Mark::done;
+    slot_[i] = result;
+    return result;
+  }
+
+  const int s_, tree_;
+  const float purity_cut_;
+  TreeProgram& program_;
+  Mark mark_[max_nodes] = {};
+  uint8_t slot_[max_nodes] = {};
+};
+
+}  // namespace
+
+void compile_tree(int32_t k, int32_t t, float purity_cut, TreeProgram& program) {
+  program.result_slot = Compiler(k, t, purity_cut, program).run();
+}
+
+}  // namespace bdt

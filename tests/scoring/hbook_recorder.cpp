@@ -1,0 +1,38 @@
+#include "tests/scoring/hbook_recorder.h"
+
+#include <cstring>
+
+#include "output/hbook_routines.h"
+#include "output/ntuple_ids.h"
+
+namespace bdt::test {
+
+std::vector<NtupleRow>& hbook_rows() {
+  static std::vector<NtupleRow> rows;
+  return rows;
+}
+
+}  // namespace bdt::test
+
+extern "C" {
+int32_t quest_[100];
+void hlimit_(const int32_t*) {}
+void hcdir_(char*, const char*, size_t, size_t) {}
+void hropen_(const int32_t*, const char*, const char*, const char*, int32_t*, int32_t* istat, size_t,
+             size_t, size_t) {
+  *istat = 0;
+}
+void hbookn_(const int32_t*, const char*, const int32_t*, const char*, const int32_t*, const char*,
+             size_t, size_t, size_t) {}
+void hfn_(const int32_t* id, const float* row) {
+  const size_t columns = *id == bdt::kPerformanceNtuple ? 4 : 6;
+  bdt::test::NtupleRow r{*id, std::vector<uint32_t>(columns)};
+  std::memcpy(r.bits.data(), row, columns * sizeof(float));
+  bdt::test::hbook_rows().push_back(std::move(r));
+}
+void hrout_(const int32_t*, int32_t* icycle, const char*, size_t) { *icycle = 1; }
+void hrend_(const char*, size_t) {}
+void vzero_(void* a, const int32_t* n) {
+  if (*n > 0) std::memset(a, 0, static_cast<size_t>(*n) * 4);
+}
+}

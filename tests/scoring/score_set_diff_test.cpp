@@ -1,0 +1,175 @@
+// The production scoring against the straightforward one: the state every
+// scan sees, and the state at the end, must agree bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "scoring/reference_scoring.h"
+#include "scoring/score_set.h"
+#include "state/analysis_state.h"
+#include "tests/scoring/random_case.h"
+
+namespace bdt::test {
+namespace {
+
+// What scoring leaves where a scan, or the end of the run, can see it.
+struct Observed {
+  int32_t ntree = 0;
+  uint32_t alpha_sum = 0;
+  std::vector<float> scores;
+  std::vector<int32_t> votes;
+};
+
+std::vector<Observed>* observed = nullptr;
+
+Observed observe(int32_t ntree) {
+  Observed o;
+  o.ntree = ntree;
+  o.alpha_sum = std::bit_cast<uint32_t>(alphadat.alpha_sum);
+  o.scores.assign(tree_combined, tree_combined + max_events);
+  o.votes.assign(&tree_index[0][0], &tree_index[0][0] + max_sets * max_events);
+  return o;
+}
+
+void record_scan(const int32_t& ntree, const float* score) {
+  EXPECT_EQ(score, tree_combined);
+  observed->push_back(observe(ntree));
+}
+
+// The scoring arrays start out dirty: whatever the run must clear, it must
+// clear itself.
+void dirty_scoring_state() {
+  for (int32_t i = 0; i < max_events; ++i) tree_combined[i] = 3.25f;
+  for (auto& column : tree_index)
+    for (int32_t& v : column) v = 7;
+  alphadat.alpha_sum = 0.0f;
+}
+
+template <typename Run>
+std::vector<Observed> run_observed(int32_t set, Run run) {
+  std::vector<Observed> seen;
+  observed = &seen;
+  dirty_scoring_state();
+  run(set);
+  seen.push_back(observe(-1));  // the end of the run
+  observed = nullptr;
+  return seen;
+}
+
+void expect_same(const std::vector<Observed>& want, const std::vector<Observed>& got) {
+  ASSERT_EQ(want.size(), got.size());
+  for (size_t c = 0; c < want.size(); ++c) {
+    SCOPED_TRACE(want[c].ntree < 0 ? std::string("end of run") : "scan after tree " + std::to_string(want[c].ntree));
+    EXPECT_EQ(want[c].ntree, got[c].ntree);
+    EXPECT_EQ(want[c].alpha_sum, got[c].alpha_sum);
+    for (int32_t i = 0; i < max_events; ++i) {
+      if (std::bit_cast<uint32_t>(want[c].scores[size_t(i)]) != std::bit_cast<uint32_t>(got[c].scores[size_t(i)])) {
+        ADD_FAILURE() << "tree_combined(" << i + 1 << "): " << want[c].scores[size_t(i)] << " wanted, "
+                      << got[c].scores[size_t(i)] << " found";
+        break;
+      }
+    }
+    EXPECT_TRUE(want[c].votes == got[c].votes) << "tree_index differs";
+  }
+}
+
+std::vector<const BlockKernels*> kernel_forms() {
+  std::vector<const BlockKernels*> forms{&portable_kernels()};
+  if (avx2_kernels()) forms.push_back(avx2_kernels());
+  return forms;
+}
+
+class ScoreSetDiff : public ::testing::TestWithParam<CaseSpec> {};
+
+TEST_P(ScoreSetDiff, EveryScanAndTheEndSeeTheStraightforwardState) {
+  const CaseSpec& spec = GetParam();
+  fill_case(spec);
+  const auto want = run_observed(spec.set, [](int32_t k) { reference_score_set(k, record_scan); });
+  for (const BlockKernels* kernels : kernel_forms()) {
+    SCOPED_TRACE(kernels == &portable_kernels() ? "portable kernels" : "AVX2 kernels");
+    const auto got =
+        run_observed(spec.set, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
+    expect_same(want, got);
+  }
+}
+
+CaseSpec spec(std::string name, uint64_t seed, int32_t trees, int32_t events) {
+  CaseSpec c;
+  c.name = std::move(name);
+  c.seed = seed;
+  c.trees = trees;
+  c.events = events;
+  c.nsig = events / 2;
+  c.nbkgd = events - events / 2;
+  return c;
+}
+
+CaseSpec with(CaseSpec c, auto change) {
+  change(c);
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreSetDiff,
+    ::testing::Values(
+        spec("plain", 1, 30, 1000),
+        // Partial blocks of events, and exactly full ones.
+        spec("events_1", 2, 10, 1), spec("events_63", 3, 10, 63), spec("events_64", 4, 20, 64),
+        spec("events_65", 5, 10, 65), spec("events_191", 6, 20, 191),
+        // Groups that reach no scan, and more than one pass over the events.
+        spec("trees_25", 7, 25, 300), spec("trees_9", 8, 9, 300), spec("trees_0", 9, 0, 300),
+        spec("trees_1000", 10, 1000, 130), spec("trees_237", 11, 237, 70),
+        with(spec("small_trees", 12, 40, 500), [](CaseSpec& c) { c.leaf_num = 3; }),
+        with(spec("odd_leaf_num", 13, 30, 500), [](CaseSpec& c) { c.leaf_num = 20; }),
+        with(spec("special_values", 14, 50, 2000), [](CaseSpec& c) { c.special_values = true; }),
+        with(spec("shared_nodes", 15, 60, 700), [](CaseSpec& c) { c.shared_nodes = true; }),
+        with(spec("mixed_weights", 16, 50, 700), [](CaseSpec& c) { c.weights = Weights::mixed; }),
+        with(spec("nonfinite_weights", 17, 80, 700),
+             [](CaseSpec& c) {
+               c.weights = Weights::nonfinite;
+               c.special_values = true;
+             }),
+        with(spec("set_2", 18, 30, 400), [](CaseSpec& c) { c.set = 2; }),
+        with(spec("counts_beyond_events", 19, 20, 300),
+             [](CaseSpec& c) {
+               c.nsig = 250;
+               c.nbkgd = 250;
+             }),
+        spec("no_events", 20, 30, 0)),
+    [](const auto& info) { return info.param.name; });
+
+// Weights that are infinite or NaN, in an order where scores become NaN
+// before a NaN weight arrives: which NaN each score ends up holding (sign
+// and payload reach the ntuple) must not change either.
+TEST(ScoreSet, NonFiniteWeightsGiveTheSameNaNs) {
+  fill_case(spec("nonfinite", 22, 20, 300));
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float weights[] = {inf, 0.5f, -inf, 0.25f, nan, -0.75f, -nan, 1.0f, inf, 2.0f,
+                           -0.0f, 3.0e38f, 3.0e38f, -inf, nan, 0.5f, -nan, -3.0e38f, 1.0f, 0.0f};
+  std::copy(std::begin(weights), std::end(weights), alphadat.alpha[0]);
+  const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
+  for (const BlockKernels* kernels : kernel_forms()) {
+    const auto got = run_observed(1, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
+    expect_same(want, got);
+  }
+}
+
+// With no events the reader does not check the model, so scoring must not
+// walk it: the run ends and only alpha_sum moves.
+TEST(ScoreSet, NoEventsNeverTouchesAnUncheckedModel) {
+  fill_case(spec("broken", 21, 0, 0));
+  fill_broken_model(1, 30);
+  const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
+  for (const BlockKernels* kernels : kernel_forms()) {
+    const auto got = run_observed(1, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
+    expect_same(want, got);
+  }
+}
+
+}  // namespace
+}  // namespace bdt::test
