@@ -48,13 +48,70 @@ void fold(const uint32_t* words, uint32_t rows, float* min, float* max) {
   }
 }
 
+
+#if defined(__GNUC__)
+// Six columns, two rows (12 floats, three vectors of four) per step:
+// lanes a = row 2i columns 0-3, b = row 2i columns 4,5 and row 2i+1
+// columns 0,1, c = row 2i+1 columns 2-5. Every column then sits in two
+// lanes, each seeing every other row in order, and the two lanes are
+// combined at the end. The values two lanes can disagree on are a strict
+// minimum (or maximum) and a larger one, except -0 against +0: which came
+// first is lost, so such a column is redone row by row.
+void fold6(const uint32_t* words, uint32_t rows, float* min, float* max) {
+  typedef float Floats4 __attribute__((vector_size(16)));
+  const Floats4 lo0 = {min[0], min[1], min[2], min[3]}, hi0 = {max[0], max[1], max[2], max[3]};
+  const Floats4 lo1 = {min[4], min[5], min[0], min[1]}, hi1 = {max[4], max[5], max[0], max[1]};
+  const Floats4 lo2 = {min[2], min[3], min[4], min[5]}, hi2 = {max[2], max[3], max[4], max[5]};
+  Floats4 la = lo0, lb = lo1, lc = lo2, ha = hi0, hb = hi1, hc = hi2;
+  const uint32_t pairs = rows / 2;
+  for (uint32_t i = 0; i < pairs; ++i) {
+    Floats4 a, b, c;
+    std::memcpy(&a, words + 12 * i, 16);
+    std::memcpy(&b, words + 12 * i + 4, 16);
+    std::memcpy(&c, words + 12 * i + 8, 16);
+    la = a < la ? a : la;
+    lb = b < lb ? b : lb;
+    lc = c < lc ? c : lc;
+    ha = a > ha ? a : ha;
+    hb = b > hb ? b : hb;
+    hc = c > hc ? c : hc;
+  }
+  // Column k: even rows in lane (vector e, index ie), odd rows in (o, io).
+  const float even_lo[6] = {la[0], la[1], la[2], la[3], lb[0], lb[1]};
+  const float odd_lo[6] = {lb[2], lb[3], lc[0], lc[1], lc[2], lc[3]};
+  const float even_hi[6] = {ha[0], ha[1], ha[2], ha[3], hb[0], hb[1]};
+  const float odd_hi[6] = {hb[2], hb[3], hc[0], hc[1], hc[2], hc[3]};
+  for (uint32_t k = 0; k < 6; ++k) {
+    const bool lo_tie = even_lo[k] == odd_lo[k] &&
+                        std::bit_cast<uint32_t>(even_lo[k]) != std::bit_cast<uint32_t>(odd_lo[k]);
+    const bool hi_tie = even_hi[k] == odd_hi[k] &&
+                        std::bit_cast<uint32_t>(even_hi[k]) != std::bit_cast<uint32_t>(odd_hi[k]);
+    if (lo_tie || hi_tie) {
+      for (uint32_t r = 0; r < 2 * pairs; ++r) {
+        const float x = std::bit_cast<float>(words[6 * r + k]);
+        min[k] = x < min[k] ? x : min[k];
+        max[k] = x > max[k] ? x : max[k];
+      }
+      continue;
+    }
+    min[k] = odd_lo[k] < even_lo[k] ? odd_lo[k] : even_lo[k];
+    max[k] = odd_hi[k] > even_hi[k] ? odd_hi[k] : even_hi[k];
+  }
+  if (rows % 2 != 0) fold<6>(words + 12 * pairs, 1, min, max);
+}
+#endif
+
 }  // namespace
 
 void fold_column_ranges(const uint32_t* words, uint32_t rows, uint32_t columns, float* min,
                         float* max) {
   switch (columns) {
     case 4: return fold<4>(words, rows, min, max);
+#if defined(__GNUC__)
+    case 6: return fold6(words, rows, min, max);
+#else
     case 6: return fold<6>(words, rows, min, max);
+#endif
     default:
       for (uint32_t r = 0; r < rows; ++r) {
         for (uint32_t c = 0; c < columns; ++c) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "hbook/bulk_words.h"
@@ -36,6 +37,13 @@ class DataStream {
   // Appends words (host order) to the record being filled; `count` <= room().
   void put(const uint32_t* words, uint32_t count) {
     copy_swapping_bytes(words, &buffer_[size_t{current_slot_} * kRecordWords + position_], count);
+    position_ += count;
+  }
+
+  // The same for words already in disk order.
+  void put_in_disk_order(const uint32_t* words, uint32_t count) {
+    std::memcpy(&buffer_[size_t{current_slot_} * kRecordWords + position_], words,
+                size_t{count} * 4);
     position_ += count;
   }
 

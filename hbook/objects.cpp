@@ -164,6 +164,7 @@ ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
     }
   }
   image.head_length = head.count();
+  image.body_in_disk_order = payload.hcon_in_disk_order;
   return image;
 }
 

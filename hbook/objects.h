@@ -32,6 +32,7 @@ struct ObjectImage {
   uint32_t head_length = 0;
   const uint32_t* body = nullptr;
   uint32_t body_length = 0;
+  bool body_in_disk_order = false;
   std::array<uint32_t, 64> tail{};
   uint32_t tail_length = 0;
 

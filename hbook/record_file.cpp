@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
-#include "hbook/bulk_words.h"
 #include "hbook/diagnostics.h"
 #include "hbook/layout.h"
 
@@ -72,9 +72,9 @@ bool RecordFile::load_window(uint32_t first_record) {
   return true;
 }
 
-void RecordFile::read_words(uint32_t record, uint32_t first_word, uint32_t count,
-                            uint32_t* native_words) {
-  std::memset(native_words, 0, size_t{count} * 4);
+void RecordFile::read_disk_words(uint32_t record, uint32_t first_word, uint32_t count,
+                                 uint32_t* disk_words) {
+  std::memset(disk_words, 0, size_t{count} * 4);
   if (!usable()) return;
   const uint64_t first = uint64_t{record - 1} * kRecordWords + (first_word - 1);
   auto in_window = [&] {
@@ -87,7 +87,7 @@ void RecordFile::read_words(uint32_t record, uint32_t first_word, uint32_t count
     return;
   }
   const uint64_t start = uint64_t{window_first_record_ - 1} * kRecordWords;
-  copy_swapping_bytes(&window_[first - start], native_words, count);
+  std::memcpy(disk_words, &window_[first - start], size_t{count} * 4);
 }
 
 void RecordFile::close() {
@@ -95,6 +95,12 @@ void RecordFile::close() {
   const int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0 && !failed_) fail("cannot close", errno);
+}
+
+void RecordFile::close_in_background() {
+  if (fd_ < 0) return;
+  std::thread([fd = fd_] { ::close(fd); }).detach();
+  fd_ = -1;
 }
 
 void RecordFile::discard() {

@@ -26,14 +26,20 @@ class RecordFile {
   void write_records(uint32_t first_record, const uint32_t* disk_words, uint32_t count);
 
   // Reads `count` words starting at word `first_word` (1-based) of record
-  // `record` into `native_words`, in host order. Zeros if the file failed.
-  // Reads go through a 1 MiB window, as they come in file order when a run
-  // is re-laid out.
-  void read_words(uint32_t record, uint32_t first_word, uint32_t count, uint32_t* native_words);
+  // `record` into `disk_words`, left in disk order. Zeros if the file
+  // failed. Reads go through a 1 MiB window, as they come in file order
+  // when a run is re-laid out.
+  void read_disk_words(uint32_t record, uint32_t first_word, uint32_t count, uint32_t* disk_words);
 
   // Closes the file (reporting a failure of close, which can be where a
   // full disk shows up). Idempotent.
   void close();
+
+  // Closes the file on a short-lived thread of its own. For a file that
+  // has just been replaced (and so unlinked) this is where the kernel frees
+  // its pages, which takes a while for a large file and need not hold up
+  // the run.
+  void close_in_background();
 
   // Closes and removes the file (a half-built replacement nobody will use).
   void discard();

@@ -58,11 +58,15 @@ bool RzFile::has_room_for(ObjectKind kind, int slot) const {
   return next_free_record_ - 1 + needed <= layout_.highest_record;
 }
 
-void RzFile::stream(const uint32_t* words, uint32_t count) {
+void RzFile::stream(const uint32_t* words, uint32_t count, bool in_disk_order) {
   while (count > 0) {
     if (stream_.room() == 0) stream_.start_record(next_continuation_++);
     const uint32_t n = std::min(count, stream_.room());
-    stream_.put(words, n);
+    if (in_disk_order) {
+      stream_.put_in_disk_order(words, n);
+    } else {
+      stream_.put(words, n);
+    }
     words += n;
     count -= n;
   }
@@ -88,7 +92,7 @@ ObjectPlace RzFile::place(const ObjectImage& image) {
     next_continuation_ = first_new;
   }
   stream(image.head.data(), image.head_length);
-  stream(image.body, image.body_length);
+  stream(image.body, image.body_length, image.body_in_disk_order);
   stream(image.tail.data(), image.tail_length);
 
   const uint32_t last_record = stream_.current_record();
@@ -136,11 +140,11 @@ uint32_t RzFile::write(ObjectKind kind, int slot, uint32_t number, const NtupleP
 
 void RzFile::read_object(const ObjectPlace& place, uint32_t* words) {
   const uint32_t first_part = std::min(place.length, 1025 - place.first_word);
-  file_.read_words(place.first_record, place.first_word, first_part, words);
+  file_.read_disk_words(place.first_record, place.first_word, first_part, words);
   if (place.length > first_part) {
     // Continuation records are consecutive.
-    file_.read_words(place.continuation_record, 1, place.length - first_part,
-                     words + first_part);
+    file_.read_disk_words(place.continuation_record, 1, place.length - first_part,
+                          words + first_part);
   }
 }
 

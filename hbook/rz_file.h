@@ -55,7 +55,7 @@ class RzFile {
   uint32_t write(ObjectKind kind, int slot, uint32_t number, const NtuplePayload& payload,
                  uint32_t date_and_flags);
 
-  // Reads a logged object's words back (host order) into `words`.
+  // Reads a logged object's words back, in disk order, into `words`.
   void read_object(const ObjectPlace& place, uint32_t* words);
 
   // Puts every held data record on disk, so objects can be read back.
@@ -66,9 +66,9 @@ class RzFile {
   void close(uint32_t modification_date);
 
   void discard() { file_.discard(); }
-  // Drops the file descriptor without the final save (the file has been
-  // replaced by a re-laid-out copy).
-  void abandon() { file_.close(); }
+  // Drops the file without the final save: it has been replaced by a
+  // re-laid-out copy and is already unlinked.
+  void abandon() { file_.close_in_background(); }
   bool file_usable() const { return file_.usable(); }
   void renamed_to(std::string path) { file_.renamed_to(std::move(path)); }
 
@@ -78,7 +78,7 @@ class RzFile {
  private:
   uint32_t records_for(uint32_t length) const;
   ObjectPlace place(const ObjectImage& image);
-  void stream(const uint32_t* words, uint32_t count);
+  void stream(const uint32_t* words, uint32_t count, bool in_disk_order = false);
 
   Layout layout_;
   uint32_t creation_date_;

@@ -1,8 +1,11 @@
 #include "hbook/session.h"
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
+#include "hbook/bulk_words.h"
 #include "hbook/clock.h"
 #include "hbook/diagnostics.h"
 
@@ -210,12 +213,25 @@ bool Session::move_to_larger_layout() {
       file_->file_usable()
           ? std::make_unique<RzFile>(fresh_path, next, file_->creation_date())
           : std::make_unique<RzFile>(RecordFile::NoFile{}, path, next, file_->creation_date());
+  // The bulk (HCON) is carried over in disk order; the few words of HIDN
+  // and HLIM are converted, as objects are built from host-order words.
   std::vector<uint32_t> words;
+  std::array<uint32_t, kMaxHidnWords> hidn;
+  std::array<uint32_t, 2 * kMaxColumns> hlim;
   for (const LoggedObject& o : file_->log()) {
+    const NtupleShape& shape = kNtupleShapes[o.slot];
     words.resize(o.place.length);
     file_->read_object(o.place, words.data());
-    const NtuplePayload payload =
-        payload_in_object(o.kind, kNtupleShapes[o.slot], words.data());
+    NtuplePayload payload = payload_in_object(o.kind, shape, words.data());
+    if (payload.hidn) {
+      copy_swapping_bytes(payload.hidn, hidn.data(), shape.hidn_words);
+      payload.hidn = hidn.data();
+    }
+    if (payload.hlim) {
+      copy_swapping_bytes(payload.hlim, hlim.data(), 2 * shape.columns);
+      payload.hlim = hlim.data();
+    }
+    payload.hcon_in_disk_order = true;
     fresh->write(o.kind, o.slot, o.number, payload, o.date_and_flags);
   }
   file_->abandon();
