@@ -10,12 +10,14 @@
 // Directory records handed out between data records are written as zeros
 // here and get their content at close: the file is then written as one
 // sequence of large contiguous writes, which file systems handle best.
+// The writes themselves happen on a background thread (background_writer.h).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "hbook/background_writer.h"
 #include "hbook/bulk_words.h"
 #include "hbook/layout.h"
 #include "hbook/record_file.h"
@@ -36,28 +38,28 @@ class DataStream {
 
   // Appends words (host order) to the record being filled; `count` <= room().
   void put(const uint32_t* words, uint32_t count) {
-    copy_swapping_bytes(words, &buffer_[size_t{current_slot_} * kRecordWords + position_], count);
+    copy_swapping_bytes(words, slot(current_slot_) + position_, count);
     position_ += count;
   }
 
   // The same for words already in disk order.
   void put_in_disk_order(const uint32_t* words, uint32_t count) {
-    std::memcpy(&buffer_[size_t{current_slot_} * kRecordWords + position_], words,
-                size_t{count} * 4);
+    std::memcpy(slot(current_slot_) + position_, words, size_t{count} * 4);
     position_ += count;
   }
 
-  // Writes every held record, the partly filled one included.
+  // Writes every held record, the partly filled one included, and returns
+  // once they are all in the file.
   void write_out();
 
  private:
   static constexpr uint32_t kHeldRecords = 256;  // 1 MiB per write
 
-  uint32_t* slot(uint32_t i) { return &buffer_[size_t{i} * kRecordWords]; }
+  uint32_t* slot(uint32_t i) { return buffer_ + size_t{i} * kRecordWords; }
   void write_held();
 
-  RecordFile& file_;
-  std::vector<uint32_t> buffer_;  // kHeldRecords records, disk order
+  BackgroundWriter writer_;
+  uint32_t* buffer_;              // kHeldRecords records, disk order, from writer_
   uint32_t first_record_ = 0;     // record number of slot 0
   uint32_t slots_ = 0;            // slots in use
   uint32_t current_slot_ = 0;     // the data record being filled

@@ -22,7 +22,7 @@ RecordFile::RecordFile(std::string path, NoFile) : path_(std::move(path)), faile
 RecordFile::~RecordFile() { close(); }
 
 void RecordFile::fail(const char* action, int error_number) {
-  failed_ = true;
+  if (failed_.exchange(true)) return;
   report_file_failure(path_, action, error_number);
 }
 
@@ -94,7 +94,7 @@ void RecordFile::close() {
   if (fd_ < 0) return;
   const int rc = ::close(fd_);
   fd_ = -1;
-  if (rc != 0 && !failed_) fail("cannot close", errno);
+  if (rc != 0) fail("cannot close", errno);
 }
 
 void RecordFile::close_in_background() {

@@ -1,8 +1,11 @@
 // The ntuple file as an array of 4096-byte records, addressed by record
 // number (1-based). Every write is a whole run of records at its final
-// place; nothing is appended implicitly.
+// place; nothing is appended implicitly. write_records may run on the
+// background writer's thread while the owner waits for it; everything else
+// runs on the owner's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,7 +51,7 @@ class RecordFile {
   void renamed_to(std::string path) { path_ = std::move(path); }
 
   const std::string& path() const { return path_; }
-  bool usable() const { return fd_ >= 0 && !failed_; }
+  bool usable() const { return fd_ >= 0 && !failed_.load(std::memory_order_relaxed); }
 
  private:
   void fail(const char* action, int error_number);
@@ -56,7 +59,8 @@ class RecordFile {
 
   std::string path_;
   int fd_ = -1;
-  bool failed_ = false;
+  // Set by the background writer as well.
+  std::atomic<bool> failed_{false};
   std::vector<uint32_t> window_;  // disk order
   uint32_t window_first_record_ = 0;
   uint32_t window_records_ = 0;

@@ -39,7 +39,7 @@ struct RowPool {
 };
 const RowPool pool;
 
-void open_run(const std::string& path) {
+void open_run(const std::string& path, const char* option = "N") {
   hbook_layer_reset();
   const int32_t store = 1000000, lun = 2, id10 = 10, id12 = 12, nvar10 = 4, nvar12 = 6,
                 nwbuff = 1024;
@@ -47,7 +47,8 @@ void open_run(const std::string& path) {
   char pawc[] = "//PAWC";
   hcdir_(pawc, " ", 6, 1);
   int32_t lrec = 1024, istat = 0;
-  hropen_(&lun, "RWN", path.c_str(), "N", &lrec, &istat, 3, path.size(), 1);
+  quest_[9] = 100000;  // the quota for "NQE"
+  hropen_(&lun, "RWN", path.c_str(), option, &lrec, &istat, 3, path.size(), std::strlen(option));
   hbookn_(&id10, "boosting performance", &nvar10, "RWN", &nwbuff,
           "ntree     eff       purity    ratio     ", 20, 3, 10);
   hbookn_(&id12, "signal probability", &nvar12, "RWN", &nwbuff,
@@ -84,13 +85,16 @@ void BM_AppendRow(benchmark::State& state) {
 BENCHMARK(BM_AppendRow)->Iterations(5000000)->Unit(benchmark::kNanosecond);
 
 // The program's largest run: 100 scans of 506 rows of ntuple 10 and
-// 110,000 of ntuple 12 (11,050,600 rows, ~271 MB in the extended layout,
-// reached by the switch past the default quota), HROUT and HREND included.
-void BM_FullSizeRun(benchmark::State& state) {
+// 110,000 of ntuple 12 (11,050,600 rows, ~271 MB in the extended layout),
+// HROUT and HREND included. Opened with "N" it outgrows the default quota
+// and is rebuilt in the extended layout on the way (the program's case);
+// opened with "NQE" it is written in that layout from the start, which
+// shows what the switch costs.
+void full_size_run(benchmark::State& state, const char* option) {
   const std::string path = bench_file("bench_full.ntp");
   off_t bytes = 0;
   for (auto _ : state) {
-    open_run(path);
+    open_run(path, option);
     const int32_t id10 = 10, id12 = 12;
     size_t i = 0;
     for (int scan = 0; scan < 100; ++scan) {
@@ -108,7 +112,15 @@ void BM_FullSizeRun(benchmark::State& state) {
       benchmark::Counter(11050600.0 * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FullSizeRun)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullSizeRun(benchmark::State& state) { full_size_run(state, "N"); }
+BENCHMARK(BM_FullSizeRun)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullSizeRunExtendedFromTheStart(benchmark::State& state) { full_size_run(state, "NQE"); }
+BENCHMARK(BM_FullSizeRunExtendedFromTheStart)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The yardstick: the same number of bytes written with plain 1 MiB writes.
 void BM_SequentialWrite(benchmark::State& state) {
@@ -129,7 +141,7 @@ void BM_SequentialWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
 }
-BENCHMARK(BM_SequentialWrite)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SequentialWrite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

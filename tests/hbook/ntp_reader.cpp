@@ -177,7 +177,8 @@ void NtpFile::for_each_row(
     if (!c) throw std::runtime_error("buffer key missing");
     if (c->flags != 8) throw std::runtime_error("buffer key not hidden");
     const std::vector<uint32_t> o = object(*c);
-    const Bank& hcon = find_bank(banks_of(o), kHcon);
+    const std::vector<Bank> banks = banks_of(o);
+    const Bank& hcon = find_bank(banks, kHcon);
     for (uint32_t i = 0; i < per_buffer; ++i) row(index++, hcon.data + i * info.columns);
   }
   if (info.entries < index || info.entries - index > per_buffer) {
