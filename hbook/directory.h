@@ -80,10 +80,10 @@ class Directory {
   // Chunk `chunk` (0-based) of the array: 1024 words, host order.
   void chunk(uint32_t chunk, uint32_t* words) const;
 
-  // Word `index` (1-based) of the array as it would be on disk.
+ private:
+  // Word `index` (1-based) of the array as it is on disk.
   uint32_t word(uint32_t index) const;
 
- private:
   // Header word indices.
   static constexpr uint32_t kRecordsUsed = 13, kWordsUsed = 14, kWordsUsedMillions = 15,
                             kNfree = 22, kLb = 25, kLs = 26, kLk = 27, kLf = 28, kLc = 29,

@@ -27,10 +27,6 @@ void hbook_layer_reset() {
   hbook::reset_diagnostics();
 }
 
-namespace hbook {
-const RzFile* open_file_for_tests() { return session.file(); }
-}  // namespace hbook
-
 extern "C" {
 
 int32_t quest_[100];

@@ -1,9 +1,9 @@
 // One open ntuple file: its directory, its data records and the log of the
 // objects written, in the order RZ would write them.
 //
-// Objects are placed back to back in one stream of data records (§ "place"
-// below); the directory lives in memory and goes to its records once, at
-// close. The log (a few words per object) is what lets a run move to
+// Objects are placed back to back in one stream of data records (see
+// place() in rz_file.cpp); the directory lives in memory and goes to its
+// records once, at close. The log (a few words per object) is what lets a run move to
 // another layout: the objects are replayed, in order, into a new file.
 #pragma once
 
@@ -71,9 +71,6 @@ class RzFile {
   void abandon() { file_.close_in_background(); }
   bool file_usable() const { return file_.usable(); }
   void renamed_to(std::string path) { file_.renamed_to(std::move(path)); }
-
-  // For tests: the directory as it stands.
-  const Directory& directory() const { return directory_; }
 
  private:
   uint32_t records_for(uint32_t length) const;

@@ -35,9 +35,6 @@ class Session {
     hfn_rejected(id);
   }
 
-  // For tests: the open file, if any.
-  const RzFile* file() const { return file_.get(); }
-
  private:
   enum class Phase {
     kNoStore,   // before HLIMIT

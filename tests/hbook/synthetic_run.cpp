@@ -28,16 +28,16 @@ void fill_rows(LayerRun& run, int32_t id, uint32_t columns, uint64_t first, uint
 
 }  // namespace
 
-int32_t write_synthetic(const std::string& path, const SyntheticRun& spec, std::string_view option,
+int32_t write_synthetic(const std::string& path, const SyntheticRun& run_rows, std::string_view option,
                         int32_t quota) {
   LayerRun run(path, option, quota);
   uint64_t done10 = 0, done12 = 0;
-  for (uint32_t s = 1; s <= spec.scans; ++s) {
-    const uint64_t upto10 = spec.rows10 * s / spec.scans;
-    const uint64_t upto12 = spec.rows12 * s / spec.scans;
-    if (!spec.ntuple12_first) fill_rows(run, 10, 4, done10, upto10 - done10);
+  for (uint32_t s = 1; s <= run_rows.scans; ++s) {
+    const uint64_t upto10 = run_rows.rows10 * s / run_rows.scans;
+    const uint64_t upto12 = run_rows.rows12 * s / run_rows.scans;
+    if (!run_rows.ntuple12_first) fill_rows(run, 10, 4, done10, upto10 - done10);
     fill_rows(run, 12, 6, done12, upto12 - done12);
-    if (spec.ntuple12_first) fill_rows(run, 10, 4, done10, upto10 - done10);
+    if (run_rows.ntuple12_first) fill_rows(run, 10, 4, done10, upto10 - done10);
     done10 = upto10;
     done12 = upto12;
   }
