@@ -84,6 +84,18 @@ void BM_AppendRow(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendRow)->Iterations(5000000)->Unit(benchmark::kNanosecond);
 
+// The same with the file on /dev/null: the layer's own cost per row, the
+// kernel's work of taking the data left out.
+void BM_AppendRowNoDisk(benchmark::State& state) {
+  open_run("/dev/null");
+  const int32_t id = 12;
+  size_t i = 0;
+  for (auto _ : state) hfn_(&id, pool.row(i++));
+  close_run();
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_AppendRowNoDisk)->Iterations(5000000)->Unit(benchmark::kNanosecond);
+
 // The program's largest run: 100 scans of 506 rows of ntuple 10 and
 // 110,000 of ntuple 12 (11,050,600 rows, ~271 MB in the extended layout),
 // HROUT and HREND included. Opened with "N" it outgrows the default quota
