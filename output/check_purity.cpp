@@ -12,15 +12,15 @@
 namespace bdt {
 namespace {
 
-// The scores of the signal range and of the background range, sorted once
-// per call: every threshold then costs two binary searches instead of a
-// pass over all scores.
+// Selection counts of one call: per threshold on the scan's own ladder,
+// or the sorted scores to search otherwise.
+int32_t signal_on_ladder[kMaxLadder];
+int32_t background_on_ladder[kMaxLadder];
 SortedScores signal_scores;
 SortedScores background_scores;
 
-}  // namespace
-
-void check_purity(const int32_t& ntree, const float* score) {
+// Lines A and B, then line C and an ntuple-10 row per threshold.
+void scan_thresholds(const int32_t& ntree, const float* score) {
   const float factor = alphadat.alpha_sum / static_cast<float>(ntree);
   const float step = 1.0f;
   ReportLine("factor/step = ").real(factor).real(step).print();
@@ -38,16 +38,24 @@ void check_purity(const int32_t& ntree, const float* score) {
   const auto counted = static_cast<int32_t>(std::clamp<int64_t>(int64_t{nsig} + nbkgd, 0, max_events));
   const int32_t signal_end = std::clamp(nsig, 0, counted);
   const float thresholds = std::trunc((static_cast<float>(ntree) - 0.0f + step) / step);
-  if (thresholds >= 1.0f) {
+  const auto threshold_count = static_cast<int64_t>(thresholds);
+  // On the ladder cut is exactly j, so the threshold below is j x factor.
+  const bool ladder = fits_ladder(threshold_count, factor);
+  if (ladder) {
+    const auto t = static_cast<int32_t>(threshold_count);
+    count_on_ladder(score, signal_end, t, factor, signal_on_ladder);
+    count_on_ladder(score + signal_end, counted - signal_end, t, factor, background_on_ladder);
+  } else if (threshold_count >= 1) {
     sort_scores(score, signal_end, signal_scores);
     sort_scores(score + signal_end, counted - signal_end, background_scores);
   }
   float cut = 0.0f;
-  for (int64_t j = 0; j < static_cast<int64_t>(thresholds); ++j, cut += step) {
+  for (int64_t j = 0; j < threshold_count; ++j, cut += step) {
     // The threshold product is compared unrounded: exact in double.
     const double threshold = static_cast<double>(cut) * static_cast<double>(factor);
-    const int32_t signal_selected = count_at_least(signal_scores, threshold);
-    const int32_t selected = signal_selected + count_at_least(background_scores, threshold);
+    const int32_t signal_selected = ladder ? signal_on_ladder[j] : count_at_least(signal_scores, threshold);
+    const int32_t selected =
+        signal_selected + (ladder ? background_on_ladder[j] : count_at_least(background_scores, threshold));
     // Whole counts below 2^24: exactly what adding 1.0 per event gives.
     const auto nsel = static_cast<float>(selected);
     const auto nsig_sel = static_cast<float>(signal_selected);
@@ -63,6 +71,12 @@ void check_purity(const int32_t& ntree, const float* score) {
     hfn_(&kPerformanceNtuple, &arrdat.ntree);
   }
 
+}
+
+}  // namespace
+
+void check_purity(const int32_t& ntree, const float* score) {
+  scan_thresholds(ntree, score);
   if (ntree % 10 != 0) return;
   // Each row takes the last words of an event, one or two cache lines per
   // event: ask for them well before they are needed.
@@ -73,6 +87,23 @@ void check_purity(const int32_t& ntree, const float* score) {
     __builtin_prefetch(ahead + 49);
     __builtin_prefetch(ahead + 53);
     arrdat3 = {static_cast<float>(ntree), event[49], event[50], event[51], score[i - 1], event[53]};
+    hfn_(&kProbabilityNtuple, &arrdat3.ntree);
+  }
+}
+
+void copy_event_tails(EventTail* tails) {
+  for (int32_t i = 0; i < testinfo.nevt_test; ++i) {
+    const float* event = inputdat.evt_var[i];
+    tails[i] = {event[49], event[50], event[51], event[53]};
+  }
+}
+
+void check_purity_with_tails(const int32_t& ntree, const float* score, const EventTail* tails) {
+  scan_thresholds(ntree, score);
+  if (ntree % 10 != 0) return;
+  for (int32_t i = 1; i <= testinfo.nevt_test; ++i) {
+    const EventTail& tail = tails[i - 1];
+    arrdat3 = {static_cast<float>(ntree), tail.energy, tail.radius, tail.rtowall, score[i - 1], tail.signal};
     hfn_(&kProbabilityNtuple, &arrdat3.ntree);
   }
 }

@@ -14,8 +14,9 @@ namespace {
 // are read and turned into blocks once per pass instead of once per group;
 // the scores after each group are kept so that every scan still sees the
 // state of its own tree.
-constexpr int32_t kPassGroups = 10;
+constexpr int32_t kPassGroups = 20;
 constexpr int32_t kMaxBlocks = (max_events + kBlockEvents - 1) / kBlockEvents;
+constexpr int32_t kRunBlocks = 16;  // blocks scored group by group: 220 kB
 
 struct Pass {
   int32_t groups = 0;
@@ -24,7 +25,9 @@ struct Pass {
 };
 
 // Working blocks of the scoring, fixed like the rest of the state.
-EventBlock block;
+EventTail event_tails[max_events];  // for the scans: evt_var stays as it is meanwhile
+EventBlock run_block[kRunBlocks];
+float run_scores[kRunBlocks][kBlockEvents];
 Pass pass;
 float group_scores[kPassGroups][max_events];      // tree_combined after each group
 uint64_t group_votes[kPassGroups][kMaxBlocks];   // votes of each group's last tree, by block
@@ -56,16 +59,25 @@ int32_t plan_pass(int32_t k, int32_t first_tree, int32_t tree_num, bool compile)
 }
 
 // Scores events 1..nevt through every group of the pass, starting from
-// tree_combined.
+// tree_combined. A group's programs stay in the first-level cache while it
+// runs over a run of blocks, which wait their turn in the second level.
 void score_pass(int32_t nevt, const BlockKernels& kernels) {
-  for (int32_t first = 0, b = 0; first < nevt; first += kBlockEvents, ++b) {
-    const int32_t count = std::min(kBlockEvents, nevt - first);
-    kernels.load_block(first, count, block);
-    float scores[kBlockEvents] = {};
-    std::copy(tree_combined + first, tree_combined + first + count, scores);
+  for (int32_t run_first = 0; run_first < nevt; run_first += kRunBlocks * kBlockEvents) {
+    const int32_t run_blocks = std::min(kRunBlocks, (nevt - run_first + kBlockEvents - 1) / kBlockEvents);
+    for (int32_t r = 0; r < run_blocks; ++r) {
+      const int32_t first = run_first + r * kBlockEvents;
+      const int32_t count = std::min(kBlockEvents, nevt - first);
+      kernels.load_block(first, count, run_block[r]);
+      std::fill(std::copy(tree_combined + first, tree_combined + first + count, run_scores[r]),
+                run_scores[r] + kBlockEvents, 0.0f);
+    }
     for (int32_t g = 0; g < pass.groups; ++g) {
-      group_votes[g][b] = kernels.score_block(pass.group[g], block, scores);
-      std::copy(scores, scores + count, group_scores[g] + first);
+      for (int32_t r = 0; r < run_blocks; ++r) {
+        const int32_t first = run_first + r * kBlockEvents;
+        const int32_t count = std::min(kBlockEvents, nevt - first);
+        group_votes[g][first / kBlockEvents] = kernels.score_block(pass.group[g], run_block[r], run_scores[r]);
+        std::copy(run_scores[r], run_scores[r] + count, group_scores[g] + first);
+      }
     }
   }
 }
@@ -81,9 +93,16 @@ void restore_group(int32_t k, int32_t g, int32_t nevt) {
   }
 }
 
+void scan_from_tails(const int32_t& ntree, const float* score) {
+  check_purity_with_tails(ntree, score, event_tails);
+}
+
 }  // namespace
 
-void score_set(const int32_t& k) { score_set_with(k, check_purity, best_kernels()); }
+void score_set(const int32_t& k) {
+  copy_event_tails(event_tails);
+  score_set_with(k, scan_from_tails, best_kernels());
+}
 
 void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels) {
   const int s = k - 1;

@@ -1,7 +1,12 @@
-// Counting selected events from sorted scores: once the scores of a range of
-// events are in ascending order, the events that reach a threshold are a
-// tail of the list, found by one binary search, whatever order the
-// thresholds come in.
+// Counting the events whose score reaches each threshold of the cut scan,
+// double(score) >= threshold, without a pass over the scores per threshold.
+//
+// On the scan's own ladder of thresholds j x factor the thresholds a score
+// reaches are one run of j, found from score / factor and settled against
+// the exact products: one pass over the scores counts every threshold.
+// Otherwise (factor zero or not finite, or a very long ladder) the scores
+// are sorted once and each threshold costs a binary search, whatever order
+// the thresholds come in.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +26,14 @@ void sort_scores(const float* score, int32_t count, SortedScores& out);
 // How many scores s have double(s) >= threshold; none when the threshold
 // is NaN. -0.0 and 0.0 count alike.
 int32_t count_at_least(const SortedScores& sorted, double threshold);
+
+inline constexpr int32_t kMaxLadder = 4096;
+
+// Whether count_on_ladder takes thresholds j x factor, j = 0 .. thresholds - 1.
+bool fits_ladder(int64_t thresholds, float factor);
+
+// selected[j] = how many of score[0 .. count - 1] reach double(j) x
+// double(factor) (an exact product), for j = 0 .. thresholds - 1.
+void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor, int32_t* selected);
 
 }  // namespace bdt

@@ -1,5 +1,7 @@
 #include "scoring/tree_program.h"
 
+#include <algorithm>
+
 namespace bdt {
 namespace {
 
@@ -59,10 +61,39 @@ class Compiler {
   uint8_t slot_[max_nodes] = {};
 };
 
+// Post order puts every node right after its last child, so each mask
+// waits on the one before. Ordered by height instead, the nodes of one
+// height are independent and overlap.
+void order_by_height(TreeProgram& program) {
+  const int32_t n = program.size;
+  if (n < 2) return;
+  int32_t height[max_nodes];
+  auto height_of = [&](uint8_t slot) { return slot < kFirstNodeSlot ? 0 : height[slot - kFirstNodeSlot]; };
+  for (int32_t j = 0; j < n; ++j)
+    height[j] = 1 + std::max(height_of(program.node[j].lt_slot), height_of(program.node[j].ge_slot));
+  int32_t order[max_nodes];
+  for (int32_t j = 0; j < n; ++j) order[j] = j;
+  std::stable_sort(order, order + n, [&](int32_t a, int32_t b) { return height[a] < height[b]; });
+  uint8_t new_slot[kFirstNodeSlot + max_nodes];
+  new_slot[kSlotMinus] = kSlotMinus;
+  new_slot[kSlotPlus] = kSlotPlus;
+  for (int32_t j = 0; j < n; ++j) new_slot[kFirstNodeSlot + order[j]] = static_cast<uint8_t>(kFirstNodeSlot + j);
+  ProgramNode sorted[max_nodes];
+  for (int32_t j = 0; j < n; ++j) {
+    ProgramNode node = program.node[order[j]];
+    node.lt_slot = new_slot[node.lt_slot];
+    node.ge_slot = new_slot[node.ge_slot];
+    sorted[j] = node;
+  }
+  std::copy(sorted, sorted + n, program.node);
+  program.result_slot = new_slot[program.result_slot];
+}
+
 }  // namespace
 
 void compile_tree(int32_t k, int32_t t, float purity_cut, TreeProgram& program) {
   program.result_slot = Compiler(k, t, purity_cut, program).run();
+  order_by_height(program);
 }
 
 }  // namespace bdt

@@ -145,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         scan_case("near_ladder_1000", 1000, 523.7151f, Scores::near_ladder),
         scan_case("near_ladder_20", 20, 13.1f, Scores::near_ladder),
         scan_case("spread_1000", 1000, 800.0f, Scores::spread),
+        // A ladder longer than the one-pass count takes: sorted scores.
+        scan_case("near_ladder_5000", 5000, 3127.3f, Scores::near_ladder),
+        scan_case("negative_ladder_5000", 5000, -2713.9f, Scores::specials),
         scan_case("specials_30", 30, 21.5f, Scores::specials),
         // Thresholds that go down, or are not finite.
         scan_case("negative_sum", 20, -37.5f, Scores::near_ladder),
