@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace bdt {
 namespace {
 
@@ -31,7 +35,7 @@ constexpr int kBuckets = 1 << 11;
 uint32_t keys[max_events];
 uint32_t spare[max_events];
 int32_t histogram[kPasses][kBuckets];
-int32_t reached[kMaxLadder + 1];  // scores by the number, or the first, of the thresholds they reach
+int32_t reached[kMaxLadder + 2];  // scores by their bucket on the threshold ladder
 
 uint32_t digit(uint32_t key, int pass) {
   return (key >> kDigitShift[pass]) & ((1u << kDigitBits[pass]) - 1);
@@ -90,43 +94,132 @@ bool fits_ladder(int64_t thresholds, float factor) {
   return thresholds >= 1 && thresholds <= kMaxLadder && std::isfinite(factor) && factor != 0.0f;
 }
 
-void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor, int32_t* selected) {
+// Each score is counted in reached[] by its bucket on the ladder of t
+// thresholds j f: rising (f > 0), the number k + 1 of thresholds it reaches,
+// k the largest j with j f <= s (-1 when s is below 0); falling (f < 0), the
+// first threshold m it reaches, the smallest j with j f <= s (t: none). A
+// NaN score goes to bucket t + 1, which no threshold reads.
+//
+// j f is exact in double for j below 2^24. The quotient s / f, formed with
+// the reciprocal, is off by a few units in its 53rd bit, while a float score
+// either equals some j f or lies at least 2^-24 f away from all of them: the
+// guess crosses a whole number only where the quotient is one. Truncated,
+// it lands one below the answer there, and (rising) one above it for a
+// score just below 0; one step each way, checked against the exact
+// products, settles it. No branches: whether a score lands above or below a
+// threshold is a coin toss from one score to the next.
+namespace {
+
+void rising_portable(const float* score, int32_t count, int32_t t, double f, double inverse) {
+  const double top = t - 1;
+  for (int32_t i = 0; i < count; ++i) {
+    const double s = score[i];
+    const double guess = std::max(s * inverse, -1.0);
+    auto k = static_cast<int32_t>(guess < top ? guess : top);
+    k = std::min(k + ((k + 1) * f <= s), t - 1);
+    k = std::max(k - (k * f > s), -1);
+    ++reached[std::isnan(s) ? t + 1 : k + 1];
+  }
+}
+
+void falling_portable(const float* score, int32_t count, int32_t t, double f, double inverse) {
+  const double top = t;
+  for (int32_t i = 0; i < count; ++i) {
+    const double s = score[i];
+    const double guess = std::max(s * inverse, 0.0);
+    auto m = static_cast<int32_t>(guess < top ? guess : top);
+    m = std::min(m + (m * f > s), t);
+    ++reached[std::isnan(s) ? t + 1 : m];
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BDT_AVX2 __attribute__((target("avx2")))
+
+// 32-bit lanes from the 64-bit lanes of a comparison mask.
+BDT_AVX2 inline __m128i lanes32(__m256d mask) {
+  const __m256 m = _mm256_castpd_ps(mask);
+  return _mm_castps_si128(
+      _mm_shuffle_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+BDT_AVX2 inline void count_buckets(__m128i bucket) {
+  alignas(16) int32_t b[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(b), bucket);
+  ++reached[b[0]];
+  ++reached[b[1]];
+  ++reached[b[2]];
+  ++reached[b[3]];
+}
+
+// The portable forms four scores at a time; a true mask lane is -1.
+BDT_AVX2 void rising_avx2(const float* score, int32_t count, int32_t t, double f, double inverse) {
+  const __m256d vf = _mm256_set1_pd(f), vinverse = _mm256_set1_pd(inverse);
+  const __m256d low = _mm256_set1_pd(-1.0), top = _mm256_set1_pd(t - 1);
+  const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(t - 1), none = _mm_set1_epi32(-1);
+  const __m128i dropped = _mm_set1_epi32(t + 1);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d s = _mm256_cvtps_pd(_mm_loadu_ps(score + i));
+    __m128i k = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(s, vinverse), low), top));
+    const __m256d up = _mm256_cmp_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_add_epi32(k, one)), vf), s, _CMP_LE_OQ);
+    k = _mm_min_epi32(_mm_sub_epi32(k, lanes32(up)), last);
+    const __m256d down = _mm256_cmp_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(k), vf), s, _CMP_GT_OQ);
+    k = _mm_max_epi32(_mm_add_epi32(k, lanes32(down)), none);
+    const __m128i nan = lanes32(_mm256_cmp_pd(s, s, _CMP_UNORD_Q));
+    count_buckets(_mm_blendv_epi8(_mm_add_epi32(k, one), dropped, nan));
+  }
+  rising_portable(score + i, count - i, t, f, inverse);
+}
+
+BDT_AVX2 void falling_avx2(const float* score, int32_t count, int32_t t, double f, double inverse) {
+  const __m256d vf = _mm256_set1_pd(f), vinverse = _mm256_set1_pd(inverse);
+  const __m256d low = _mm256_setzero_pd(), top = _mm256_set1_pd(t);
+  const __m128i none = _mm_set1_epi32(t);
+  const __m128i dropped = _mm_set1_epi32(t + 1);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d s = _mm256_cvtps_pd(_mm_loadu_ps(score + i));
+    __m128i m = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(s, vinverse), low), top));
+    const __m256d up = _mm256_cmp_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(m), vf), s, _CMP_GT_OQ);
+    m = _mm_min_epi32(_mm_sub_epi32(m, lanes32(up)), none);
+    const __m128i nan = lanes32(_mm256_cmp_pd(s, s, _CMP_UNORD_Q));
+    count_buckets(_mm_blendv_epi8(m, dropped, nan));
+  }
+  falling_portable(score + i, count - i, t, f, inverse);
+}
+
+#undef BDT_AVX2
+bool have_avx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#else
+void rising_avx2(const float* score, int32_t count, int32_t t, double f, double inverse) {
+  rising_portable(score, count, t, f, inverse);
+}
+void falling_avx2(const float* score, int32_t count, int32_t t, double f, double inverse) {
+  falling_portable(score, count, t, f, inverse);
+}
+bool have_avx2() { return false; }
+#endif
+
+}  // namespace
+
+void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor, int32_t* selected,
+                     CountForm form) {
   const int32_t t = thresholds;
-  std::fill(reached, reached + t + 1, 0);
-  // j x f is exact in double for j below 2^24. The quotient, formed with
-  // the reciprocal and truncated, is within one of the answer (its error is
-  // a few units in the 53rd bit, and t is far below 2^24): one step up and
-  // one step down, each checked against the exact product, settle it.
-  // Written without branches: whether a score lands above or below the
-  // ladder is a coin toss from one score to the next.
+  std::fill(reached, reached + t + 2, 0);
   const double f = factor;
   const double inverse = 1.0 / f;
-  const double top = t - 1;
+  const bool vector = form == CountForm::best && have_avx2();
   if (f > 0) {
-    // Rising thresholds: s reaches j = 0 .. k for the largest k with
-    // k f <= s, none (k = -1) when s is below 0.
-    for (int32_t i = 0; i < count; ++i) {
-      const double s = score[i];
-      if (std::isnan(s)) continue;
-      const double guess = std::max(s * inverse, -1.0);
-      auto k = static_cast<int32_t>(guess < top ? guess : top);
-      k = std::min(k + ((k + 1) * f <= s), t - 1);
-      k = std::max(k - (k * f > s), -1);
-      ++reached[k + 1];
-    }
+    (vector ? rising_avx2 : rising_portable)(score, count, t, f, inverse);
+    // Threshold j is reached by the scores in buckets j + 1 .. t.
     for (int32_t j = t - 1, total = 0; j >= 0; --j) selected[j] = total += reached[j + 1];
   } else {
-    // Falling thresholds: s reaches j = m .. t - 1 for the smallest m with
-    // m f <= s, none (m = t) when s is below (t - 1) f.
-    for (int32_t i = 0; i < count; ++i) {
-      const double s = score[i];
-      if (std::isnan(s)) continue;
-      const double guess = std::max(s * inverse, 0.0);
-      auto m = static_cast<int32_t>(guess < top + 1 ? guess : top + 1);
-      m = std::max(m - ((m - 1) * f <= s), 0);
-      m = std::min(m + (m * f > s), t);
-      ++reached[m];
-    }
+    (vector ? falling_avx2 : falling_portable)(score, count, t, f, inverse);
+    // Threshold j is reached by the scores in buckets 0 .. j.
     for (int32_t j = 0, total = 0; j < t; ++j) selected[j] = total += reached[j];
   }
 }

@@ -32,8 +32,13 @@ inline constexpr int32_t kMaxLadder = 4096;
 // Whether count_on_ladder takes thresholds j x factor, j = 0 .. thresholds - 1.
 bool fits_ladder(int64_t thresholds, float factor);
 
+// Which form of the count to run: the AVX2 one where the processor has it,
+// or the portable one (they agree bit for bit).
+enum class CountForm { best, portable };
+
 // selected[j] = how many of score[0 .. count - 1] reach double(j) x
 // double(factor) (an exact product), for j = 0 .. thresholds - 1.
-void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor, int32_t* selected);
+void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor, int32_t* selected,
+                     CountForm form = CountForm::best);
 
 }  // namespace bdt
