@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "scoring/block_kernels.h"
 
@@ -12,9 +13,18 @@ void load_block(int32_t first, int32_t count, EventBlock& block) {
   }
 }
 
+// The comparisons go to a byte each, a loop compilers vectorise; eight
+// bytes of 0 or 1 then fold into eight bits with one multiply, bit e of the
+// group landing in bit 56 + e of the product.
 uint64_t lt_mask(const float* x, float cut) {
+  uint8_t lt[kBlockEvents];
+  for (int e = 0; e < kBlockEvents; ++e) lt[e] = x[e] < cut;
   uint64_t mask = 0;
-  for (int e = 0; e < kBlockEvents; ++e) mask |= uint64_t{x[e] < cut} << e;
+  for (int g = 0; g < kBlockEvents / 8; ++g) {
+    uint64_t bytes;
+    std::memcpy(&bytes, lt + 8 * g, 8);
+    mask |= ((bytes * 0x0102040810204080u) >> 56) << (8 * g);
+  }
   return mask;
 }
 

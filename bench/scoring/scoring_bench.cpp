@@ -3,7 +3,11 @@
 // together.
 //   ns_per_tree_event: time of one tree over one event
 //   scan at ntree = 1000: one check_purity call once all trees are in
+// The straightforward walk runs 10 of the 1000 trees (per tree and event it
+// costs the same), the production walk all of them.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "bench/scoring/full_size_inputs.h"
 #include "bench/scoring/quiet_stdout.h"
@@ -20,33 +24,32 @@ constexpr int32_t kStraightforwardTrees = 10;  // a full run of it takes minutes
 
 void no_scan(const int32_t&, const float*) {}
 
-void per_tree_event(benchmark::State& state, int32_t trees) {
-  const double items = double{1e-9} * trees * testinfo.nevt_test;
-  state.counters["ns_per_tree_event"] =
-      benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// Times each scoring run itself and reports its cost per tree and event.
+template <typename Run>
+void per_tree_event(benchmark::State& state, int32_t trees, Run run) {
+  double seconds = 0.0;
+  for (auto _ : state) {
+    alphadat.alpha_sum = 0.0f;
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(tree_combined);
+  }
+  const double items = static_cast<double>(state.iterations()) * trees * testinfo.nevt_test;
+  state.counters["ns_per_tree_event"] = seconds * 1e9 / items;
 }
 
 void BM_WalkStraightforward(benchmark::State& state) {
   load_full_size_inputs();
   const int32_t all_trees = headinfo.tree_num[kSet - 1];
   headinfo.tree_num[kSet - 1] = kStraightforwardTrees;
-  for (auto _ : state) {
-    alphadat.alpha_sum = 0.0f;
-    reference_score_set(kSet, no_scan);
-    benchmark::DoNotOptimize(tree_combined);
-  }
+  per_tree_event(state, kStraightforwardTrees, [] { reference_score_set(kSet, no_scan); });
   headinfo.tree_num[kSet - 1] = all_trees;
-  per_tree_event(state, kStraightforwardTrees);
 }
 
 void walk_production(benchmark::State& state, const BlockKernels& kernels) {
   load_full_size_inputs();
-  for (auto _ : state) {
-    alphadat.alpha_sum = 0.0f;
-    score_set_with(kSet, no_scan, kernels);
-    benchmark::DoNotOptimize(tree_combined);
-  }
-  per_tree_event(state, headinfo.tree_num[kSet - 1]);
+  per_tree_event(state, headinfo.tree_num[kSet - 1], [&kernels] { score_set_with(kSet, no_scan, kernels); });
 }
 
 void BM_WalkProduction(benchmark::State& state) { walk_production(state, best_kernels()); }
@@ -68,14 +71,24 @@ void scan(benchmark::State& state, CutScan scan_fn) {
   state.counters["ntree"] = ntree;
 }
 
+EventTail tails[max_events];
+void scan_from_tails(const int32_t& ntree, const float* score) { check_purity_with_tails(ntree, score, tails); }
+
 void BM_ScanStraightforward(benchmark::State& state) { scan(state, reference_check_purity); }
 void BM_ScanProduction(benchmark::State& state) { scan(state, check_purity); }
+// As score_set runs it: the rows' event words from a copy made once per set.
+void BM_ScanProductionCopiedWords(benchmark::State& state) {
+  load_full_size_inputs();
+  copy_event_tails(tails);
+  scan(state, scan_from_tails);
+}
 
 BENCHMARK(BM_WalkStraightforward)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkProductionPortable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ScanStraightforward)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScanProductionCopiedWords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace bdt::bench
