@@ -2,7 +2,7 @@
 // so the answer hangs on the operand order the compiler happens to pick,
 // and a NaN reaches the ntuple with its sign and payload. The program's
 // release builds put the product first when a score grows by vote x alpha,
-// and alpha_sum first when it grows by alpha; this spells that out.
+// and alpha first when alpha_sum grows by it; this spells that out.
 #pragma once
 
 #include <cmath>

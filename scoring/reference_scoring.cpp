@@ -46,7 +46,7 @@ void reference_score_set(const int32_t& k, CutScan scan) {
       const float product = static_cast<float>(tree_index[s][i - 1]) * alpha;
       tree_combined[i - 1] = first_nan_sum(product, tree_combined[i - 1]);
     }
-    alphadat.alpha_sum = first_nan_sum(alphadat.alpha_sum, alpha);
+    alphadat.alpha_sum = first_nan_sum(alpha, alphadat.alpha_sum);
     if (t % 10 == 0) scan(t, tree_combined);
   }
 }

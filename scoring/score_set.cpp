@@ -123,7 +123,7 @@ void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels)
     for (int32_t g = 0; g < pass.groups; ++g) {
       if (walks) restore_group(k, g, nevt);
       for (; t <= pass.last_tree[g]; ++t)
-        alphadat.alpha_sum = first_nan_sum(alphadat.alpha_sum, alphadat.alpha[s][t - 1]);
+        alphadat.alpha_sum = first_nan_sum(alphadat.alpha[s][t - 1], alphadat.alpha_sum);
       if (pass.last_tree[g] % 10 == 0) scan(pass.last_tree[g], tree_combined);
     }
     first = next;
