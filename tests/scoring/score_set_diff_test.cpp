@@ -149,7 +149,7 @@ TEST(ScoreSet, NonFiniteWeightsGiveTheSameNaNs) {
   fill_case(spec("nonfinite", 22, 20, 300));
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float weights[] = {inf, 0.5f, -inf, 0.25f, nan, -0.75f, -nan, 1.0f, inf, 2.0f,
+  const float weights[] = {inf, 0.5f, -inf, 0.25f, -nan, -0.75f, nan, 1.0f, inf, 2.0f,
                            -0.0f, 3.0e38f, 3.0e38f, -inf, nan, 0.5f, -nan, -3.0e38f, 1.0f, 0.0f};
   std::copy(std::begin(weights), std::end(weights), alphadat.alpha[0]);
   const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
