@@ -70,7 +70,6 @@ void scan_thresholds(const int32_t& ntree, const float* score) {
     arrdat = {static_cast<float>(ntree), eff, purity, ratio};
     hfn_(&kPerformanceNtuple, &arrdat.ntree);
   }
-
 }
 
 }  // namespace

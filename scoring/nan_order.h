@@ -9,8 +9,6 @@
 
 namespace bdt {
 
-inline float first_nan_sum(float first, float second) {
-  return std::isnan(first) ? first : first + second;
-}
+inline float first_nan_sum(float first, float second) { return std::isnan(first) ? first : first + second; }
 
 }  // namespace bdt

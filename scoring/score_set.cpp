@@ -29,8 +29,8 @@ EventTail event_tails[max_events];  // for the scans: evt_var stays as it is mea
 EventBlock run_block[kRunBlocks];
 float run_scores[kRunBlocks][kBlockEvents];
 Pass pass;
-float group_scores[kPassGroups][max_events];      // tree_combined after each group
-uint64_t group_votes[kPassGroups][kMaxBlocks];   // votes of each group's last tree, by block
+float group_scores[kPassGroups][max_events];    // tree_combined after each group
+uint64_t group_votes[kPassGroups][kMaxBlocks];  // votes of each group's last tree, by block
 
 void compile_group(int32_t k, int32_t first_tree, int32_t last_tree, TreeGroup& group) {
   const int s = k - 1;
@@ -75,7 +75,8 @@ void score_pass(int32_t nevt, const BlockKernels& kernels) {
       for (int32_t r = 0; r < run_blocks; ++r) {
         const int32_t first = run_first + r * kBlockEvents;
         const int32_t count = std::min(kBlockEvents, nevt - first);
-        group_votes[g][first / kBlockEvents] = kernels.score_block(pass.group[g], run_block[r], run_scores[r]);
+        group_votes[g][first / kBlockEvents] =
+            kernels.score_block(pass.group[g], run_block[r], run_scores[r]);
         std::copy(run_scores[r], run_scores[r] + count, group_scores[g] + first);
       }
     }

@@ -37,9 +37,7 @@ uint32_t spare[max_events];
 int32_t histogram[kPasses][kBuckets];
 int32_t reached[kMaxLadder + 2];  // scores by their bucket on the threshold ladder
 
-uint32_t digit(uint32_t key, int pass) {
-  return (key >> kDigitShift[pass]) & ((1u << kDigitBits[pass]) - 1);
-}
+uint32_t digit(uint32_t key, int pass) { return (key >> kDigitShift[pass]) & ((1u << kDigitBits[pass]) - 1); }
 
 }  // namespace
 
@@ -162,7 +160,8 @@ BDT_AVX2 void rising_avx2(const float* score, int32_t count, int32_t t, double f
   for (; i + 4 <= count; i += 4) {
     const __m256d s = _mm256_cvtps_pd(_mm_loadu_ps(score + i));
     __m128i k = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(s, vinverse), low), top));
-    const __m256d up = _mm256_cmp_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_add_epi32(k, one)), vf), s, _CMP_LE_OQ);
+    const __m256d up =
+        _mm256_cmp_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_add_epi32(k, one)), vf), s, _CMP_LE_OQ);
     k = _mm_min_epi32(_mm_sub_epi32(k, lanes32(up)), last);
     const __m256d down = _mm256_cmp_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(k), vf), s, _CMP_GT_OQ);
     k = _mm_max_epi32(_mm_add_epi32(k, lanes32(down)), none);

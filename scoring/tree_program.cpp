@@ -77,7 +77,8 @@ void order_by_height(TreeProgram& program) {
   uint8_t new_slot[kFirstNodeSlot + max_nodes];
   new_slot[kSlotMinus] = kSlotMinus;
   new_slot[kSlotPlus] = kSlotPlus;
-  for (int32_t j = 0; j < n; ++j) new_slot[kFirstNodeSlot + order[j]] = static_cast<uint8_t>(kFirstNodeSlot + j);
+  for (int32_t j = 0; j < n; ++j)
+    new_slot[kFirstNodeSlot + order[j]] = static_cast<uint8_t>(kFirstNodeSlot + j);
   ProgramNode sorted[max_nodes];
   for (int32_t j = 0; j < n; ++j) {
     ProgramNode node = program.node[order[j]];

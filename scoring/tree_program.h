@@ -29,7 +29,7 @@ struct ProgramNode {
 };
 
 struct TreeProgram {
-  int32_t size = 0;               // nodes, every one after the nodes it reads
+  int32_t size = 0;                  // nodes, every one after the nodes it reads
   uint8_t result_slot = kSlotMinus;  // the tree's vote; a constant when size is 0
   ProgramNode node[max_nodes];
 };

@@ -2,10 +2,10 @@
 // /dev/null while a measured call runs.
 #pragma once
 
-#include <cstdio>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace bdt::bench {
 

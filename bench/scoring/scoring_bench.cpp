@@ -72,7 +72,9 @@ void scan(benchmark::State& state, CutScan scan_fn) {
 }
 
 EventTail tails[max_events];
-void scan_from_tails(const int32_t& ntree, const float* score) { check_purity_with_tails(ntree, score, tails); }
+void scan_from_tails(const int32_t& ntree, const float* score) {
+  check_purity_with_tails(ntree, score, tails);
+}
 
 void BM_ScanStraightforward(benchmark::State& state) { scan(state, reference_check_purity); }
 void BM_ScanProduction(benchmark::State& state) { scan(state, check_purity); }

@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         // 10 x factor lies just above 1.0: a score of exactly 1.0 fails it.
         with(scan_case("unrounded_threshold_product", 10, 1.0f, Scores::ladder),
-             [](ScanCase& c) { c.explicit_scores = {1.0f, 1.0f, 0.9f, 1.0f}; }),
+             [](ScanCase& c) {
+               c.explicit_scores = {1.0f, 1.0f, 0.9f, 1.0f};
+             }),
         scan_case("ladder_10", 10, 5.0f, Scores::ladder),
         scan_case("ladder_1000", 1000, 612.375f, Scores::ladder),
         scan_case("near_ladder_1000", 1000, 523.7151f, Scores::near_ladder),
@@ -154,14 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
         scan_case("negative_sum_specials", 40, -11.25f, Scores::specials),
         scan_case("sum_infinite", 10, kInf, Scores::specials),
         scan_case("sum_minus_infinite", 10, -kInf, Scores::specials),
-        scan_case("sum_nan", 10, kNaN, Scores::specials),
-        scan_case("sum_zero", 10, 0.0f, Scores::specials),
+        scan_case("sum_nan", 10, kNaN, Scores::specials), scan_case("sum_zero", 10, 0.0f, Scores::specials),
         scan_case("sum_minus_zero", 10, -0.0f, Scores::specials),
         scan_case("sum_subnormal", 10, 1.0e-40f, Scores::near_ladder),
         // Tree counts the scoring never passes.
         scan_case("ntree_0", 0, 2.5f, Scores::specials),
-        scan_case("ntree_0_sum_0", 0, 0.0f, Scores::specials),
-        scan_case("ntree_7", 7, 3.5f, Scores::ladder),
+        scan_case("ntree_0_sum_0", 0, 0.0f, Scores::specials), scan_case("ntree_7", 7, 3.5f, Scores::ladder),
         scan_case("ntree_13", 13, -6.5f, Scores::ladder),
         scan_case("ntree_negative", -3, 1.5f, Scores::ladder),
         // Header counts.

@@ -1,9 +1,9 @@
 #include "tests/scoring/capture_stdout.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace bdt::test {
 

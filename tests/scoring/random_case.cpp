@@ -144,7 +144,8 @@ class Filler {
     std::vector<int32_t> split_nodes;
     for (size_t n = 0; n < lt.size(); ++n)
       if (lt[n] >= 0) split_nodes.push_back(static_cast<int32_t>(n));
-    const int32_t a = split_nodes[static_cast<size_t>(uniform(0, static_cast<int32_t>(split_nodes.size()) - 1))];
+    const int32_t a =
+        split_nodes[static_cast<size_t>(uniform(0, static_cast<int32_t>(split_nodes.size()) - 1))];
     std::vector<int32_t> candidates;
     for (int32_t b : split_nodes) {
       bool above = false;
@@ -152,7 +153,8 @@ class Filler {
       if (!above) candidates.push_back(b);
     }
     if (candidates.empty()) return;
-    const int32_t b = candidates[static_cast<size_t>(uniform(0, static_cast<int32_t>(candidates.size()) - 1))];
+    const int32_t b =
+        candidates[static_cast<size_t>(uniform(0, static_cast<int32_t>(candidates.size()) - 1))];
     const int32_t m = record[static_cast<size_t>(a)] - 1;
     (chance(0.5) ? treeinfo.next_lt : treeinfo.next_ge)[s][t][m] = record[static_cast<size_t>(b)];
   }

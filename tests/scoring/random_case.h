@@ -18,11 +18,11 @@ enum class Weights {
 struct CaseSpec {
   std::string name;
   uint64_t seed = 1;
-  int32_t set = 1;         // tree set filled and scored
+  int32_t set = 1;  // tree set filled and scored
   int32_t trees = 10;
-  int32_t leaf_num = 89;   // records per tree, at least 3
-  int32_t events = 200;    // nevt_test
-  int32_t nsig = 100;      // header counts; they may add up to more than events
+  int32_t leaf_num = 89;  // records per tree, at least 3
+  int32_t events = 200;   // nevt_test
+  int32_t nsig = 100;     // header counts; they may add up to more than events
   int32_t nbkgd = 100;
   bool special_values = false;  // NaN, +-Infinity and -0.0 among values, cuts and purities
   bool shared_nodes = false;    // some branches lead into a split of another subtree

@@ -63,11 +63,13 @@ std::vector<Observed> run_observed(int32_t set, Run run) {
 void expect_same(const std::vector<Observed>& want, const std::vector<Observed>& got) {
   ASSERT_EQ(want.size(), got.size());
   for (size_t c = 0; c < want.size(); ++c) {
-    SCOPED_TRACE(want[c].ntree < 0 ? std::string("end of run") : "scan after tree " + std::to_string(want[c].ntree));
+    SCOPED_TRACE(want[c].ntree < 0 ? std::string("end of run")
+                                   : "scan after tree " + std::to_string(want[c].ntree));
     EXPECT_EQ(want[c].ntree, got[c].ntree);
     EXPECT_EQ(want[c].alpha_sum, got[c].alpha_sum);
     for (int32_t i = 0; i < max_events; ++i) {
-      if (std::bit_cast<uint32_t>(want[c].scores[size_t(i)]) != std::bit_cast<uint32_t>(got[c].scores[size_t(i)])) {
+      if (std::bit_cast<uint32_t>(want[c].scores[size_t(i)]) !=
+          std::bit_cast<uint32_t>(got[c].scores[size_t(i)])) {
         ADD_FAILURE() << "tree_combined(" << i + 1 << "): " << want[c].scores[size_t(i)] << " wanted, "
                       << got[c].scores[size_t(i)] << " found";
         break;
@@ -149,8 +151,8 @@ TEST(ScoreSet, NonFiniteWeightsGiveTheSameNaNs) {
   fill_case(spec("nonfinite", 22, 20, 300));
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float weights[] = {inf, 0.5f, -inf, 0.25f, -nan, -0.75f, nan, 1.0f, inf, 2.0f,
-                           -0.0f, 3.0e38f, 3.0e38f, -inf, nan, 0.5f, -nan, -3.0e38f, 1.0f, 0.0f};
+  const float weights[] = {inf,   0.5f,    -inf,    0.25f, -nan, -0.75f, nan,  1.0f,     inf,  2.0f,
+                           -0.0f, 3.0e38f, 3.0e38f, -inf,  nan,  0.5f,   -nan, -3.0e38f, 1.0f, 0.0f};
   std::copy(std::begin(weights), std::end(weights), alphadat.alpha[0]);
   const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
   for (const BlockKernels* kernels : kernel_forms()) {

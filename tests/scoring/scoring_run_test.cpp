@@ -57,25 +57,24 @@ CaseSpec run_case(std::string name, uint64_t seed, int32_t trees, int32_t events
   return c;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScoringRun,
-    ::testing::Values(run_case("plain", 31, 60, 1500, [](CaseSpec&) {}),
-                      run_case("many_passes", 32, 450, 200, [](CaseSpec&) {}),
-                      run_case("trees_25", 33, 25, 400, [](CaseSpec&) {}),
-                      run_case("special_values", 34, 40, 900,
-                               [](CaseSpec& c) {
-                                 c.special_values = true;
-                                 c.shared_nodes = true;
-                               }),
-                      run_case("nonfinite_weights", 35, 50, 500,
-                               [](CaseSpec& c) { c.weights = Weights::nonfinite; }),
-                      run_case("mixed_weights_counts_beyond_events", 36, 30, 300,
-                               [](CaseSpec& c) {
-                                 c.weights = Weights::mixed;
-                                 c.nbkgd = 500;
-                               }),
-                      run_case("no_events", 37, 20, 0, [](CaseSpec&) {})),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ScoringRun,
+                         ::testing::Values(run_case("plain", 31, 60, 1500, [](CaseSpec&) {}),
+                                           run_case("many_passes", 32, 450, 200, [](CaseSpec&) {}),
+                                           run_case("trees_25", 33, 25, 400, [](CaseSpec&) {}),
+                                           run_case("special_values", 34, 40, 900,
+                                                    [](CaseSpec& c) {
+                                                      c.special_values = true;
+                                                      c.shared_nodes = true;
+                                                    }),
+                                           run_case("nonfinite_weights", 35, 50, 500,
+                                                    [](CaseSpec& c) { c.weights = Weights::nonfinite; }),
+                                           run_case("mixed_weights_counts_beyond_events", 36, 30, 300,
+                                                    [](CaseSpec& c) {
+                                                      c.weights = Weights::mixed;
+                                                      c.nbkgd = 500;
+                                                    }),
+                                           run_case("no_events", 37, 20, 0, [](CaseSpec&) {})),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace bdt::test

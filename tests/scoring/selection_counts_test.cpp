@@ -63,32 +63,38 @@ TEST_P(Ladder, BothFormsCountAsTheDefinition) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
-                         ::testing::Values(LadderCase{"unit_half", 0.5f, 11}, LadderCase{"tenth", 0.1f, 11},
-                                           LadderCase{"odd_unit", 0.6029160f, 1001},
-                                           // Few mantissa bits (3987 / 4096) and a reciprocal that rounds the
-                                           // quotient of most ties below the whole number.
-                                           LadderCase{"ties", 0.973388671875f, 1001},
-                                           LadderCase{"falling_ties", -0.973388671875f, 1001},
-                                           LadderCase{"falling", -0.37501f, 1001},
-                                           LadderCase{"falling_exact", -0.25f, 41},
-                                           LadderCase{"one_threshold", 3.0f, 1},
-                                           LadderCase{"longest", 1.3e-3f, kMaxLadder},
-                                           LadderCase{"subnormal", 1.0e-40f, 21},
-                                           LadderCase{"huge", 3.0e35f, 101},
-                                           LadderCase{"huge_falling", -2.0e34f, 101}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Ladder,
+    ::testing::Values(LadderCase{"unit_half", 0.5f, 11}, LadderCase{"tenth", 0.1f, 11},
+                      LadderCase{"odd_unit", 0.6029160f, 1001},
+                      // Few mantissa bits (3987 / 4096) and a reciprocal that rounds the
+                      // quotient of most ties below the whole number.
+                      LadderCase{"ties", 0.973388671875f, 1001},
+                      LadderCase{"falling_ties", -0.973388671875f, 1001},
+                      LadderCase{"falling", -0.37501f, 1001}, LadderCase{"falling_exact", -0.25f, 41},
+                      LadderCase{"one_threshold", 3.0f, 1}, LadderCase{"longest", 1.3e-3f, kMaxLadder},
+                      LadderCase{"subnormal", 1.0e-40f, 21}, LadderCase{"huge", 3.0e35f, 101},
+                      LadderCase{"huge_falling", -2.0e34f, 101}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(SortedScores, CountsAsTheDefinitionForAnyThreshold) {
   const LadderCase c{"sorted", 0.7f, 50};
   const std::vector<float> scores = scores_around(c);
   static SortedScores sorted;
   sort_scores(scores.data(), static_cast<int32_t>(scores.size()), sorted);
-  const double thresholds[] = {0.0, -0.0, 0.7f * 3.0, -0.7f * 3.0, 1e300, -1e300,
-                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN(), static_cast<double>(0.7f) * 49};
+  const double thresholds[] = {0.0,
+                               -0.0,
+                               0.7f * 3.0,
+                               -0.7f * 3.0,
+                               1e300,
+                               -1e300,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(),
+                               static_cast<double>(0.7f) * 49};
   for (double threshold : thresholds)
-    EXPECT_EQ(count_at_least(sorted, threshold), by_definition(scores, threshold)) << "threshold " << threshold;
+    EXPECT_EQ(count_at_least(sorted, threshold), by_definition(scores, threshold))
+        << "threshold " << threshold;
 }
 
 }  // namespace
