@@ -89,6 +89,10 @@ void readin_dat() {
   TextFile file;
   if (!file.open(kEventFile))
     input_failure(std::string("cannot open ") + kEventFile + ": " + file.error());
+  readin_dat_from(file);
+}
+
+void readin_dat_from(TextFile& file) {
   FreeFormatReader reader(file);
 
   int32_t background = 0;  // stays 0 when the header read leaves it unset

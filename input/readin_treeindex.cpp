@@ -22,14 +22,13 @@ std::string field_place(long line, int field, int first, int last) {
 
 class ModelLines {
  public:
-  ModelLines() {
-    if (!file_.open(kModelFile))
-      input_failure(std::string("cannot open ") + kModelFile + ": " + file_.error());
-  }
+  explicit ModelLines(TextFile& file) : file_(file) {}
 
   // The next line, which the model needs; `what` names it for the message.
   std::string_view need(const std::string& what) {
-    number_ = file_.line();
+    // Counted here, not taken from the file: a last line without a line
+    // feed leaves the file's count on that line.
+    ++number_;
     if (!file_.read_line(line_, kKeptColumns)) {
       if (file_.failed()) input_failure(std::string("cannot read ") + kModelFile + ": " + file_.error());
       input_failure(std::string(kModelFile) + ": the file ends after line " + std::to_string(number_ - 1) +
@@ -50,7 +49,7 @@ class ModelLines {
   void close() { file_.close(); }
 
  private:
-  TextFile file_;
+  TextFile& file_;
   std::string line_;
   long number_ = 0;
 };
@@ -66,8 +65,15 @@ void refuse_size(long line, int field, const char* name, int32_t value, int32_t 
 
 void readin_treeindex(const int32_t& k) {
   if (k < 1 || k > max_sets) input_failure("tree set " + std::to_string(k) + " does not exist");
+  TextFile file;
+  if (!file.open(kModelFile))
+    input_failure(std::string("cannot open ") + kModelFile + ": " + file.error());
+  readin_treeindex_from(file, k);
+}
+
+void readin_treeindex_from(TextFile& file, const int32_t& k) {
   const int s = k - 1;
-  ModelLines lines;
+  ModelLines lines(file);
 
   FieldValue h[13];
   lines.read("the header line", header_layout, 13, h);

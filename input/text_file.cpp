@@ -29,6 +29,16 @@ bool TextFile::open(const char* name) {
   return true;
 }
 
+void TextFile::open_bytes(const char* name, std::string_view bytes) {
+  close();
+  name_ = name;
+  error_.clear();
+  line_ = 1;
+  buffer_.assign(bytes.begin(), bytes.end());
+  pos_ = 0;
+  end_ = buffer_.size();  // fd_ stays closed: refill() then reports the end
+}
+
 void TextFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bdt {
@@ -19,6 +20,9 @@ class TextFile {
 
   // Opens `name` for reading; on failure `error()` holds the system's reason.
   bool open(const char* name);
+  // Reads `bytes` (copied) as if they were the whole file `name`, so that a
+  // harness can run a reader many times without touching the disk.
+  void open_bytes(const char* name, std::string_view bytes);
   void close();
   const char* name() const { return name_.c_str(); }
 

@@ -120,6 +120,11 @@ TEST_F(Readers, HeaderEndingAfterColumn99) {
   EXPECT_EQ(headinfo.purity_cut[0], 0.0f);
 }
 
+std::string without_line_feed(std::string line) {
+  line.pop_back();
+  return line;
+}
+
 TEST_F(Readers, ModelFailures) {
   struct Case {
     const char* what;
@@ -133,6 +138,10 @@ TEST_F(Readers, ModelFailures) {
   const Case cases[] = {
       {"empty file", "", "treeindex.dat: the file ends after line 0, expected the header line on line 1"},
       {"missing weights line", header(3, 0), "expected a weights line on line 2"},
+      {"header line without a line feed", without_line_feed(header(3, 0)),
+       "treeindex.dat: the file ends after line 1, expected a weights line on line 2\n$"},
+      {"weights line without a line feed", header(3, 1) + without_line_feed(weights(1, 1)),
+       "treeindex.dat: the file ends after line 2, expected node 1 of tree 1 on line 3\n$"},
       {"last node line missing", one_line_short, "expected node 3 of tree 25 on line 79"},
       {"point in an integer field", bad_node,
        "treeindex.dat, line 3, field 3 \\(columns 28-39\\) of node 1 of tree 1: found \"         3.0\", expected an integer"},
