@@ -5,6 +5,8 @@
 namespace bdt {
 
 inline constexpr int kNtupleFileFailureStatus = 2;
+// The status main gives a run whose report did not reach standard output.
+inline constexpr int kOutputFailureStatus = kNtupleFileFailureStatus;
 
 // Returns the exit status: 0, or kNtupleFileFailureStatus when the ntuple
 // file could not be written. Input failures end the process earlier.

@@ -1,0 +1,116 @@
+#include "tests/faults/fault_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace bdt::test {
+
+namespace fs = std::filesystem;
+
+ExampleDir::ExampleDir() {
+  for (const char* input : {"treeindex.dat", "test.dat"})
+    fs::copy_file(fs::path(BDTEVAL_SOURCE_DIR) / "examples" / input, file(input));
+}
+
+namespace {
+
+struct Reference {
+  ProgramResult result;
+  std::string ntuple_file;
+};
+
+const Reference& reference() {
+  static const Reference made = [] {
+    ExampleDir dir;
+    Reference r{run_bdteval(dir.path()), dir.read("trelvander.ntp")};
+    if (r.result.status != 0) throw std::runtime_error("the reference run failed: " + r.result.err);
+    return r;
+  }();
+  return made;
+}
+
+}  // namespace
+
+const ProgramResult& reference_run() { return reference().result; }
+const std::string& reference_ntuple_file() { return reference().ntuple_file; }
+
+ProgramResult run_bdteval(const std::string& dir, const std::string& shell_setup) {
+  if (shell_setup.empty()) return run_program({BDTEVAL_BIN}, dir);
+  // The program comes in as $0, so its path needs no quoting.
+  return run_program({"/bin/sh", "-c", shell_setup + "; exec \"$0\"", BDTEVAL_BIN}, dir);
+}
+
+StartedRun::StartedRun(const std::string& dir) {
+  const std::string out = capture_.file("stdout"), err = capture_.file("stderr");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    execl(BDTEVAL_BIN, BDTEVAL_BIN, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+StartedRun::~StartedRun() {
+  if (!reaped_) finish();
+}
+
+bool StartedRun::running() {
+  if (reaped_) return false;
+  const pid_t r = waitpid(pid_, &wait_status_, WNOHANG);
+  if (r == pid_) reaped_ = true;
+  return !reaped_;
+}
+
+ProgramResult StartedRun::finish() {
+  while (!reaped_) {
+    if (waitpid(pid_, &wait_status_, 0) == pid_) reaped_ = true;
+  }
+  ProgramResult result;
+  result.status = WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
+  result.out = capture_.read("stdout");
+  result.err = capture_.read("stderr");
+  return result;
+}
+
+int open_pipe_when_read(const std::string& path, StartedRun& run) {
+  // Without a reader a non-blocking open for writing fails with ENXIO; the
+  // run opens its input when it gets there.
+  for (;;) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) {
+      ADD_FAILURE() << "cannot open " << path << " for writing";
+      return -1;
+    }
+    if (!run.running()) {
+      ADD_FAILURE() << "the run ended before it opened " << path;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+bool running_as_root() { return geteuid() == 0; }
+
+int line_count(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace bdt::test

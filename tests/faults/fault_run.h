@@ -1,0 +1,55 @@
+// Runs of bdteval on the bundled example with one thing about its files or
+// its standard streams broken, next to an undisturbed reference run.
+#pragma once
+
+#include <string>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace bdt::test {
+
+// A scratch folder holding the bundled example's treeindex.dat and test.dat.
+class ExampleDir : public ScratchDir {
+ public:
+  ExampleDir();
+};
+
+// The undisturbed run of the example, made once per test program.
+const ProgramResult& reference_run();
+const std::string& reference_ntuple_file();
+
+// bdteval in `dir`; `shell_setup`, when given, is a /bin/sh fragment run
+// just before bdteval is exec'd ("ulimit -f 8", "exec >/dev/full").
+ProgramResult run_bdteval(const std::string& dir, const std::string& shell_setup = "");
+
+// bdteval started in `dir` without waiting for it, for tests that act on
+// its files while it runs.
+class StartedRun {
+ public:
+  explicit StartedRun(const std::string& dir);
+  ~StartedRun();  // waits, if finish() was not called
+  StartedRun(const StartedRun&) = delete;
+  StartedRun& operator=(const StartedRun&) = delete;
+
+  // Whether the run is still going.
+  bool running();
+  ProgramResult finish();
+
+ private:
+  ScratchDir capture_;
+  int pid_ = -1;
+  bool reaped_ = false;
+  int wait_status_ = 0;
+};
+
+// Opens the named pipe `path` for writing once the run has opened it for
+// reading; -1 (after a test failure) if the run ends first.
+int open_pipe_when_read(const std::string& path, StartedRun& run);
+
+bool running_as_root();
+
+// The lines of `text` (each ended by a line feed).
+int line_count(const std::string& text);
+
+}  // namespace bdt::test

@@ -1,0 +1,177 @@
+// Outputs that cannot be written. The ntuple file: the run goes on to the
+// end (the whole report on standard output), then one line on standard
+// error names the file and the system's reason, and the status is 2. The
+// report itself: the ntuple file is still written, the status is 2.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/faults/fault_run.h"
+#include "tools/ntpdump/ntp_error.h"
+#include "tools/ntpdump/ntuple_file.h"
+
+namespace bdt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ExampleDir;
+
+constexpr int kOutputFailure = 2;
+constexpr const char* kNtuple = "trelvander.ntp";
+
+struct OutputFault {
+  const char* what;
+  std::function<void(const ExampleDir&)> setup;
+  std::string shell_setup;
+  const char* message;
+};
+
+void expect_run_went_on(const test::ProgramResult& r, const char* message) {
+  ASSERT_LT(r.status, 128) << "ended by a signal\n" << r.err;
+  EXPECT_EQ(r.status, kOutputFailure) << r.err;
+  EXPECT_EQ(r.out, test::reference_run().out);
+  EXPECT_EQ(r.err, std::string(message) + "\n");
+}
+
+// (ID, entries) of every ntuple in the file.
+std::vector<std::pair<int32_t, uint64_t>> listing(const std::string& path) {
+  std::vector<std::pair<int32_t, uint64_t>> out;
+  try {
+    const auto file = ntp::NtupleFile::open(path);
+    for (const auto& nt : file.ntuples()) out.emplace_back(nt.id, nt.entries);
+  } catch (const ntp::Error& e) {
+    ADD_FAILURE() << path << ": " << e.what();
+  }
+  return out;
+}
+
+// The file the run wrote is whole: as long as the reference run's, with
+// the same ntuples and rows, and none of the report's text in it.
+void expect_complete_ntuple_file(const ExampleDir& dir) {
+  const std::string written = dir.read(kNtuple);
+  EXPECT_EQ(written.size(), test::reference_ntuple_file().size());
+  EXPECT_EQ(written.find("TOTAL/SGNL/BKGD_test="), std::string::npos) << "the report went into the file";
+  test::ScratchDir reference;
+  reference.write(kNtuple, test::reference_ntuple_file());
+  EXPECT_EQ(listing(dir.file(kNtuple)), listing(reference.file(kNtuple)));
+}
+
+TEST(OutputFaults, NtupleFileThatCannotBeWritten) {
+  const OutputFault cases[] = {
+      {"the name is taken by a directory",
+       [](const ExampleDir& d) { fs::create_directory(d.file(kNtuple)); }, "",
+       "hbook: trelvander.ntp: cannot create: Is a directory"},
+      {"the name leads into a missing directory",
+       [](const ExampleDir& d) { fs::create_symlink(d.file("gone/out.ntp"), d.file(kNtuple)); }, "",
+       "hbook: trelvander.ntp: cannot create: No such file or directory"},
+      {"the disk is full", [](const ExampleDir& d) { fs::create_symlink("/dev/full", d.file(kNtuple)); },
+       "", "hbook: trelvander.ntp: cannot write: No space left on device"},
+      // 256 blocks: 128 or 256 KiB, by the shell's unit; the report is
+      // 52 KiB and the ntuple file 504 KiB, so the limit is met halfway.
+      {"the file outgrows the size limit halfway", [](const ExampleDir&) {},
+       "trap '' XFSZ; ulimit -f 256", "hbook: trelvander.ntp: cannot write: File too large"},
+  };
+  for (const OutputFault& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExampleDir dir;
+    c.setup(dir);
+    expect_run_went_on(test::run_bdteval(dir.path(), c.shell_setup), c.message);
+  }
+}
+
+TEST(OutputFaults, SizeLimitIsMetWhileTheFileIsWritten) {
+  ExampleDir dir;
+  test::run_bdteval(dir.path(), "trap '' XFSZ; ulimit -f 256");
+  const auto size = fs::file_size(dir.file(kNtuple));
+  EXPECT_GT(size, 0u);
+  EXPECT_LT(size, test::reference_ntuple_file().size());
+}
+
+TEST(OutputFaults, DirectoryWithoutWritePermission) {
+  if (test::running_as_root()) GTEST_SKIP() << "permissions do not bind root";
+  ExampleDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  expect_run_went_on(test::run_bdteval(dir.path()), "hbook: trelvander.ntp: cannot create: Permission denied");
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The inputs are named pipes, so the test knows where the run is: once it
+// opens treeindex.dat it has created the ntuple file and read the events.
+// Then the directory goes away, with the ntuple file in it, and the run
+// writes the whole file into an inode that no name leads to.
+//
+// Disabled: the HBOOK layer does not notice (the run ends with status 0 and
+// the results are gone). Enable once it checks, when it closes the file,
+// that the file still has a name.
+TEST(OutputFaults, DISABLED_DirectoryRemovedWhileTheRunGoesOn) {
+  signal(SIGPIPE, SIG_IGN);  // a run that stops reading must not end the test
+  const std::string examples = std::string(BDTEVAL_SOURCE_DIR) + "/examples/";
+  test::ScratchDir dir;
+  for (const char* input : {"test.dat", "treeindex.dat"}) ASSERT_EQ(mkfifo(dir.file(input).c_str(), 0600), 0);
+  test::StartedRun run(dir.path());
+
+  const int events = test::open_pipe_when_read(dir.file("test.dat"), run);
+  ASSERT_GE(events, 0);
+  EXPECT_TRUE(write_all(events, test::read_file(examples + "test.dat")));
+  close(events);
+
+  const int model = test::open_pipe_when_read(dir.file("treeindex.dat"), run);
+  ASSERT_GE(model, 0);
+  for (const char* name : {"trelvander.ntp", "test.dat", "treeindex.dat"}) fs::remove(dir.file(name));
+  ASSERT_TRUE(fs::remove(dir.path()));
+  EXPECT_TRUE(write_all(model, test::read_file(examples + "treeindex.dat")));
+  close(model);
+
+  const auto r = run.finish();
+  ASSERT_LT(r.status, 128) << "ended by a signal\n" << r.err;
+  EXPECT_EQ(r.status, kOutputFailure) << r.err;
+  EXPECT_EQ(r.out, test::reference_run().out);
+  EXPECT_EQ(test::line_count(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("trelvander.ntp"), std::string::npos) << r.err;
+}
+
+TEST(ReportFaults, StandardOutputOnAFullDisk) {
+  ExampleDir dir;
+  const auto r = test::run_bdteval(dir.path(), "exec >/dev/full");
+  EXPECT_EQ(r.status, kOutputFailure);
+  EXPECT_EQ(r.err, "bdteval: cannot write the report to standard output: No space left on device\n");
+  expect_complete_ntuple_file(dir);
+}
+
+// A closed descriptor 1 must not become the ntuple file's descriptor, or
+// the report would be written into the file.
+TEST(ReportFaults, StandardOutputClosed) {
+  ExampleDir dir;
+  const auto r = test::run_bdteval(dir.path(), "exec >&-");
+  EXPECT_EQ(r.status, kOutputFailure);
+  EXPECT_EQ(r.err, "bdteval: cannot write the report to standard output: Bad file descriptor\n");
+  expect_complete_ntuple_file(dir);
+}
+
+TEST(ReportFaults, StandardErrorClosedWhenTheInputFails) {
+  ExampleDir dir;
+  dir.write("treeindex.dat", " x\n");
+  const auto r = test::run_bdteval(dir.path(), "exec 2>&-");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(dir.read(kNtuple).find("bdteval:"), std::string::npos) << "the diagnostic went into the file";
+}
+
+}  // namespace
+}  // namespace bdt
