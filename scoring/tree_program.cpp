@@ -71,9 +71,12 @@ void order_by_height(TreeProgram& program) {
   auto height_of = [&](uint8_t slot) { return slot < kFirstNodeSlot ? 0 : height[slot - kFirstNodeSlot]; };
   for (int32_t j = 0; j < n; ++j)
     height[j] = 1 + std::max(height_of(program.node[j].lt_slot), height_of(program.node[j].ge_slot));
+  // Counting sort by height, stable: heights run from 1 to n.
+  int32_t start[max_nodes + 2] = {};
+  for (int32_t j = 0; j < n; ++j) ++start[height[j] + 1];
+  for (int32_t h = 1; h <= n + 1; ++h) start[h] += start[h - 1];
   int32_t order[max_nodes];
-  for (int32_t j = 0; j < n; ++j) order[j] = j;
-  std::stable_sort(order, order + n, [&](int32_t a, int32_t b) { return height[a] < height[b]; });
+  for (int32_t j = 0; j < n; ++j) order[start[height[j]]++] = j;
   uint8_t new_slot[kFirstNodeSlot + max_nodes];
   new_slot[kSlotMinus] = kSlotMinus;
   new_slot[kSlotPlus] = kSlotPlus;
