@@ -5,12 +5,11 @@
 namespace hbook {
 
 DataStream::DataStream(RecordFile& file)
-    : writer_(file, kHeldRecords), buffer_(writer_.take_buffer()), previous_(kRecordWords, 0) {}
+    : file_(file), buffer_(size_t{kHeldRecords} * kRecordWords, 0), previous_(kRecordWords, 0) {}
 
 void DataStream::write_held() {
   std::memcpy(previous_.data(), slot(current_slot_), kRecordBytes);
-  writer_.write(buffer_, first_record_, slots_);
-  buffer_ = writer_.take_buffer();
+  file_.write_records(first_record_, buffer_.data(), slots_);
   previous_slot_ = kNone;
   slots_ = 0;
 }
@@ -35,16 +34,12 @@ void DataStream::write_out() {
   const uint32_t* before = previous_slot_ == kNone ? previous_.data() : slot(previous_slot_);
   std::memcpy(slot(current_slot_) + position_, before + position_,
               size_t{kRecordWords - position_} * 4);
-  // The batch goes out; the last record stays where it was, as the
-  // current record may still receive words.
-  const uint32_t first = first_record_, slots = slots_, current = current_slot_;
-  uint32_t* held = buffer_;
+  // The batch goes out; the last record stays held, moved to slot 0, as
+  // it may still receive words.
   std::memcpy(previous_.data(), slot(current_slot_), kRecordBytes);
-  writer_.write(held, first, slots);
-  writer_.finish();
-  buffer_ = writer_.take_buffer();
-  std::memmove(buffer_, held + size_t{current} * kRecordWords, kRecordBytes);  // may be `held`
-  first_record_ = first + current;
+  file_.write_records(first_record_, buffer_.data(), slots_);
+  if (current_slot_ != 0) std::memcpy(slot(0), slot(current_slot_), kRecordBytes);
+  first_record_ += current_slot_;
   slots_ = 1;
   current_slot_ = 0;
   previous_slot_ = kNone;

@@ -10,14 +10,15 @@
 // Directory records handed out between data records are written as zeros
 // here and get their content at close: the file is then written as one
 // sequence of large contiguous writes, which file systems handle best.
-// The writes themselves happen on a background thread (background_writer.h).
+// Each write is one call, made in the caller's time: the records are
+// gathered in one buffer of kHeldRecords records (1 MiB), which goes to
+// the file when it is full or when a record outside it starts.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "hbook/background_writer.h"
 #include "hbook/bulk_words.h"
 #include "hbook/layout.h"
 #include "hbook/record_file.h"
@@ -48,18 +49,19 @@ class DataStream {
     position_ += count;
   }
 
-  // Writes every held record, the partly filled one included, and returns
-  // once they are all in the file.
+  // Writes every held record, the partly filled one included.
   void write_out();
 
  private:
-  static constexpr uint32_t kHeldRecords = 256;  // 1 MiB per write
+  // 1 MiB per write: measured as fast as 2 or 4 MiB batches, and it stays
+  // in the caches between being filled and being written.
+  static constexpr uint32_t kHeldRecords = 256;
 
-  uint32_t* slot(uint32_t i) { return buffer_ + size_t{i} * kRecordWords; }
+  uint32_t* slot(uint32_t i) { return buffer_.data() + size_t{i} * kRecordWords; }
   void write_held();
 
-  BackgroundWriter writer_;
-  uint32_t* buffer_;              // kHeldRecords records, disk order, from writer_
+  RecordFile& file_;
+  std::vector<uint32_t> buffer_;  // kHeldRecords records, disk order
   uint32_t first_record_ = 0;     // record number of slot 0
   uint32_t slots_ = 0;            // slots in use
   uint32_t current_slot_ = 0;     // the data record being filled

@@ -1,8 +1,6 @@
 #include "hbook/diagnostics.h"
 
-#include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <cstring>
 #include <string>
 
@@ -14,10 +12,8 @@ namespace {
 
 constexpr int kMisuseLinesShown = 20;
 
-// File failures can be found by the background writer's thread.
-std::mutex lines;
 int misuse_lines = 0;
-std::atomic<bool> failed{false};
+bool failed = false;
 
 void print_line(const std::string& line) {
   std::fputs(line.c_str(), stderr);
@@ -27,7 +23,6 @@ void print_line(const std::string& line) {
 }  // namespace
 
 void report_misuse(std::string_view routine, std::string_view what) {
-  std::lock_guard lock(lines);
   ++misuse_lines;
   if (misuse_lines > kMisuseLinesShown) return;
   std::string line = "hbook: ";
@@ -46,8 +41,8 @@ void report_file_failure(std::string_view path, std::string_view action, int err
 }
 
 void report_file_failure(std::string_view path, std::string_view what) {
-  std::lock_guard lock(lines);
-  if (failed.exchange(true)) return;
+  if (failed) return;
+  failed = true;
   std::string line = "hbook: ";
   line += path;
   line += ": ";
@@ -58,7 +53,6 @@ void report_file_failure(std::string_view path, std::string_view what) {
 bool file_failed() { return failed; }
 
 void reset_diagnostics() {
-  std::lock_guard lock(lines);
   misuse_lines = 0;
   failed = false;
 }

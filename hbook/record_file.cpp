@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "hbook/diagnostics.h"
 #include "hbook/layout.h"
@@ -22,7 +21,8 @@ RecordFile::RecordFile(std::string path, NoFile) : path_(std::move(path)), faile
 RecordFile::~RecordFile() { close(); }
 
 void RecordFile::fail(const char* action, int error_number) {
-  if (failed_.exchange(true)) return;
+  if (failed_) return;
+  failed_ = true;
   report_file_failure(path_, action, error_number);
 }
 
@@ -97,9 +97,9 @@ void RecordFile::close() {
   if (rc != 0) fail("cannot close", errno);
 }
 
-void RecordFile::close_in_background() {
+void RecordFile::close_replaced() {
   if (fd_ < 0) return;
-  std::thread([fd = fd_] { ::close(fd); }).detach();
+  ::close(fd_);
   fd_ = -1;
 }
 

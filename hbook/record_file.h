@@ -1,11 +1,9 @@
 // The ntuple file as an array of 4096-byte records, addressed by record
 // number (1-based). Every write is a whole run of records at its final
-// place; nothing is appended implicitly. write_records may run on the
-// background writer's thread while the owner waits for it; everything else
-// runs on the owner's thread.
+// place; nothing is appended implicitly. Every call does its work before
+// it returns.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,11 +36,10 @@ class RecordFile {
   // full disk shows up). Idempotent.
   void close();
 
-  // Closes the file on a short-lived thread of its own. For a file that
-  // has just been replaced (and so unlinked) this is where the kernel frees
-  // its pages, which takes a while for a large file and need not hold up
-  // the run.
-  void close_in_background();
+  // Closes a file that has been replaced by another one (and so is
+  // already unlinked): the kernel frees its pages here. Nothing is
+  // reported, as nothing of it is kept. Idempotent.
+  void close_replaced();
 
   // Closes and removes the file (a half-built replacement nobody will use).
   void discard();
@@ -51,7 +48,7 @@ class RecordFile {
   void renamed_to(std::string path) { path_ = std::move(path); }
 
   const std::string& path() const { return path_; }
-  bool usable() const { return fd_ >= 0 && !failed_.load(std::memory_order_relaxed); }
+  bool usable() const { return fd_ >= 0 && !failed_; }
 
  private:
   void fail(const char* action, int error_number);
@@ -59,8 +56,7 @@ class RecordFile {
 
   std::string path_;
   int fd_ = -1;
-  // Set by the background writer as well.
-  std::atomic<bool> failed_{false};
+  bool failed_ = false;
   std::vector<uint32_t> window_;  // disk order
   uint32_t window_first_record_ = 0;
   uint32_t window_records_ = 0;

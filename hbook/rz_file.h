@@ -68,7 +68,7 @@ class RzFile {
   void discard() { file_.discard(); }
   // Drops the file without the final save: it has been replaced by a
   // re-laid-out copy and is already unlinked.
-  void abandon() { file_.close_in_background(); }
+  void abandon() { file_.close_replaced(); }
   bool file_usable() const { return file_.usable(); }
   void renamed_to(std::string path) { file_.renamed_to(std::move(path)); }
 

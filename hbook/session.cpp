@@ -234,8 +234,8 @@ bool Session::move_to_larger_layout() {
     payload.hcon_in_disk_order = true;
     fresh->write(o.kind, o.slot, o.number, payload, o.date_and_flags);
   }
-  // Rename first: the old file's pages are freed when its last reference
-  // goes, and that should be the background close, not the rename.
+  // Rename first, then close the old file: its pages are freed when its
+  // last reference goes, which is then the close.
   if (fresh->file_usable()) {
     if (std::rename(fresh_path.c_str(), path.c_str()) != 0) {
       report_file_failure(path, "cannot replace it with its extended copy", errno);

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return d.file("trelvander.ntp");
                     },
                     "No space left on device", {100, 1000, 2}},
-        // Fails at the first 1 MiB write of data records, long after HROPEN.
+        // Fails at the first write of data records, long after HROPEN.
         FailureCase{"disk_full_mid_run", [](const ScratchDir& d) { return d.file("t.ntp"); },
                     "File too large", {1000, 200000, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
