@@ -19,20 +19,20 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 class Filler {
  public:
-  explicit Filler(const CaseSpec& spec) : spec_(spec), rng_(spec.seed) {}
+  explicit Filler(const RandomCase& c) : case_(c), rng_(c.seed) {}
 
   void run() {
     std::memset(&headinfo, 0, sizeof headinfo);
     std::memset(&treeinfo, 0, sizeof treeinfo);
     std::memset(&alphadat.alpha, 0, sizeof alphadat.alpha);
     std::memset(&inputdat, 0, sizeof inputdat);
-    testinfo = {spec_.events, spec_.nsig, spec_.nbkgd};
-    const int s = spec_.set - 1;
-    headinfo.tree_num[s] = spec_.trees;
-    headinfo.leaf_num[s] = spec_.leaf_num;
+    testinfo = {case_.events, case_.nsig, case_.nbkgd};
+    const int s = case_.set - 1;
+    headinfo.tree_num[s] = case_.trees;
+    headinfo.leaf_num[s] = case_.leaf_num;
     headinfo.purity_cut[s] = kPurityCut;
     fill_events();
-    for (int32_t t = 0; t < spec_.trees; ++t) {
+    for (int32_t t = 0; t < case_.trees; ++t) {
       alphadat.alpha[s][t] = weight();
       fill_tree(s, t);
     }
@@ -50,19 +50,19 @@ class Filler {
   // Quarter steps: many events share a value, and cuts are taken from them.
   float grid_value() { return std::round(std::normal_distribution<float>(0.0f, 1.2f)(rng_) * 4.0f) / 4.0f; }
 
-  float value() { return spec_.special_values && chance(0.03) ? special() : grid_value(); }
+  float value() { return case_.special_values && chance(0.03) ? special() : grid_value(); }
 
   void fill_events() {
-    for (int32_t e = 0; e < spec_.events; ++e) {
+    for (int32_t e = 0; e < case_.events; ++e) {
       float* event = inputdat.evt_var[e];
       for (int v = 0; v < event_vars; ++v) event[v] = value();
-      event[53] = e < spec_.nsig ? 1.0f : -1.0f;
+      event[53] = e < case_.nsig ? 1.0f : -1.0f;
     }
   }
 
   float weight() {
     const float w = std::uniform_real_distribution<float>(0.05f, 1.0f)(rng_);
-    switch (spec_.weights) {
+    switch (case_.weights) {
       case Weights::positive:
         return w;
       case Weights::mixed:
@@ -78,14 +78,14 @@ class Filler {
   }
 
   float purity() {
-    if (spec_.special_values && chance(0.05)) return kNaN;
+    if (case_.special_values && chance(0.05)) return kNaN;
     static constexpr float values[] = {0.1f, 0.3f, kPurityCut, 0.7f, 0.9f};
     return chance(0.25) ? std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_) : values[uniform(0, 4)];
   }
 
   float cut_value(int32_t var) {
-    if (spec_.special_values && chance(0.04)) return special();
-    if (spec_.events > 0 && chance(0.7)) return inputdat.evt_var[uniform(0, spec_.events - 1)][var - 1];
+    if (case_.special_values && chance(0.04)) return special();
+    if (case_.events > 0 && chance(0.7)) return inputdat.evt_var[uniform(0, case_.events - 1)][var - 1];
     return grid_value();
   }
 
@@ -93,7 +93,7 @@ class Filler {
   // other node a random record. Terminal and unused records get junk in
   // every field a walk must not look at.
   void fill_tree(int s, int32_t t) {
-    const int32_t max_splits = (spec_.leaf_num - 1) / 2;
+    const int32_t max_splits = (case_.leaf_num - 1) / 2;
     const int32_t splits = uniform(1, max_splits);
     const int32_t used = 2 * splits + 1;
 
@@ -134,7 +134,7 @@ class Filler {
       treeinfo.next_ge[s][t][m] = record[static_cast<size_t>(ge[static_cast<size_t>(node)])];
     }
 
-    if (spec_.shared_nodes && splits >= 3 && chance(0.6)) share_a_split(s, t, record, lt, parent);
+    if (case_.shared_nodes && splits >= 3 && chance(0.6)) share_a_split(s, t, record, lt, parent);
   }
 
   // Points one branch of split a at split b, b not a nor above it: a walk
@@ -168,13 +168,13 @@ class Filler {
     treeinfo.purity_ge[s][t][m] = purity();
   }
 
-  const CaseSpec& spec_;
+  const RandomCase& case_;
   std::mt19937_64 rng_;
 };
 
 }  // namespace
 
-void fill_case(const CaseSpec& spec) { Filler(spec).run(); }
+void fill_case(const RandomCase& c) { Filler(c).run(); }
 
 void fill_broken_model(int32_t set, int32_t trees) {
   const int s = set - 1;

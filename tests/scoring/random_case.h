@@ -15,7 +15,7 @@ enum class Weights {
   nonfinite,  // mixed, with +-Infinity, NaN and values that overflow the sum
 };
 
-struct CaseSpec {
+struct RandomCase {
   std::string name;
   uint64_t seed = 1;
   int32_t set = 1;  // tree set filled and scored
@@ -29,9 +29,9 @@ struct CaseSpec {
   Weights weights = Weights::positive;
 };
 
-// Clears the model, event and count blocks and fills them from the spec.
+// Clears the model, event and count blocks and fills them as the case says.
 // tree_index, tree_combined and alpha_sum are left alone.
-void fill_case(const CaseSpec& spec);
+void fill_case(const RandomCase& c);
 
 // A tree set whose reachable records break every rule the reader enforces
 // (loops, branches out of range, bad cut_var): fine only with no events.

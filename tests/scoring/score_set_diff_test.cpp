@@ -85,22 +85,21 @@ std::vector<const BlockKernels*> kernel_forms() {
   return forms;
 }
 
-class ScoreSetDiff : public ::testing::TestWithParam<CaseSpec> {};
+class ScoreSetDiff : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(ScoreSetDiff, EveryScanAndTheEndSeeTheStraightforwardState) {
-  const CaseSpec& spec = GetParam();
-  fill_case(spec);
-  const auto want = run_observed(spec.set, [](int32_t k) { reference_score_set(k, record_scan); });
+  const RandomCase& c = GetParam();
+  fill_case(c);
+  const auto want = run_observed(c.set, [](int32_t k) { reference_score_set(k, record_scan); });
   for (const BlockKernels* kernels : kernel_forms()) {
     SCOPED_TRACE(kernels == &portable_kernels() ? "portable kernels" : "AVX2 kernels");
-    const auto got =
-        run_observed(spec.set, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
+    const auto got = run_observed(c.set, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
     expect_same(want, got);
   }
 }
 
-CaseSpec spec(std::string name, uint64_t seed, int32_t trees, int32_t events) {
-  CaseSpec c;
+RandomCase make_case(std::string name, uint64_t seed, int32_t trees, int32_t events) {
+  RandomCase c;
   c.name = std::move(name);
   c.seed = seed;
   c.trees = trees;
@@ -110,7 +109,7 @@ CaseSpec spec(std::string name, uint64_t seed, int32_t trees, int32_t events) {
   return c;
 }
 
-CaseSpec with(CaseSpec c, auto change) {
+RandomCase with(RandomCase c, auto change) {
   change(c);
   return c;
 }
@@ -118,37 +117,37 @@ CaseSpec with(CaseSpec c, auto change) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScoreSetDiff,
     ::testing::Values(
-        spec("plain", 1, 30, 1000),
+        make_case("plain", 1, 30, 1000),
         // Partial blocks of events, and exactly full ones.
-        spec("events_1", 2, 10, 1), spec("events_63", 3, 10, 63), spec("events_64", 4, 20, 64),
-        spec("events_65", 5, 10, 65), spec("events_191", 6, 20, 191),
+        make_case("events_1", 2, 10, 1), make_case("events_63", 3, 10, 63), make_case("events_64", 4, 20, 64),
+        make_case("events_65", 5, 10, 65), make_case("events_191", 6, 20, 191),
         // Groups that reach no scan, and more than one pass over the events.
-        spec("trees_25", 7, 25, 300), spec("trees_9", 8, 9, 300), spec("trees_0", 9, 0, 300),
-        spec("trees_1000", 10, 1000, 130), spec("trees_237", 11, 237, 70),
-        with(spec("small_trees", 12, 40, 500), [](CaseSpec& c) { c.leaf_num = 3; }),
-        with(spec("odd_leaf_num", 13, 30, 500), [](CaseSpec& c) { c.leaf_num = 20; }),
-        with(spec("special_values", 14, 50, 2000), [](CaseSpec& c) { c.special_values = true; }),
-        with(spec("shared_nodes", 15, 60, 700), [](CaseSpec& c) { c.shared_nodes = true; }),
-        with(spec("mixed_weights", 16, 50, 700), [](CaseSpec& c) { c.weights = Weights::mixed; }),
-        with(spec("nonfinite_weights", 17, 80, 700),
-             [](CaseSpec& c) {
+        make_case("trees_25", 7, 25, 300), make_case("trees_9", 8, 9, 300), make_case("trees_0", 9, 0, 300),
+        make_case("trees_1000", 10, 1000, 130), make_case("trees_237", 11, 237, 70),
+        with(make_case("small_trees", 12, 40, 500), [](RandomCase& c) { c.leaf_num = 3; }),
+        with(make_case("odd_leaf_num", 13, 30, 500), [](RandomCase& c) { c.leaf_num = 20; }),
+        with(make_case("special_values", 14, 50, 2000), [](RandomCase& c) { c.special_values = true; }),
+        with(make_case("shared_nodes", 15, 60, 700), [](RandomCase& c) { c.shared_nodes = true; }),
+        with(make_case("mixed_weights", 16, 50, 700), [](RandomCase& c) { c.weights = Weights::mixed; }),
+        with(make_case("nonfinite_weights", 17, 80, 700),
+             [](RandomCase& c) {
                c.weights = Weights::nonfinite;
                c.special_values = true;
              }),
-        with(spec("set_2", 18, 30, 400), [](CaseSpec& c) { c.set = 2; }),
-        with(spec("counts_beyond_events", 19, 20, 300),
-             [](CaseSpec& c) {
+        with(make_case("set_2", 18, 30, 400), [](RandomCase& c) { c.set = 2; }),
+        with(make_case("counts_beyond_events", 19, 20, 300),
+             [](RandomCase& c) {
                c.nsig = 250;
                c.nbkgd = 250;
              }),
-        spec("no_events", 20, 30, 0)),
+        make_case("no_events", 20, 30, 0)),
     [](const auto& info) { return info.param.name; });
 
 // Weights that are infinite or NaN, in an order where scores become NaN
 // before a NaN weight arrives: which NaN each score ends up holding (sign
 // and payload reach the ntuple) must not change either.
 TEST(ScoreSet, NonFiniteWeightsGiveTheSameNaNs) {
-  fill_case(spec("nonfinite", 22, 20, 300));
+  fill_case(make_case("nonfinite", 22, 20, 300));
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float weights[] = {inf,   0.5f,    -inf,    0.25f, -nan, -0.75f, nan,  1.0f,     inf,  2.0f,
@@ -164,7 +163,7 @@ TEST(ScoreSet, NonFiniteWeightsGiveTheSameNaNs) {
 // With no events the reader does not check the model, so scoring must not
 // walk it: the run ends and only alpha_sum moves.
 TEST(ScoreSet, NoEventsNeverTouchesAnUncheckedModel) {
-  fill_case(spec("broken", 21, 0, 0));
+  fill_case(make_case("broken", 21, 0, 0));
   fill_broken_model(1, 30);
   const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
   for (const BlockKernels* kernels : kernel_forms()) {

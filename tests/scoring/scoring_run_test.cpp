@@ -31,22 +31,22 @@ RunOutput run_scoring(int32_t set, Run run) {
   return out;
 }
 
-class ScoringRun : public ::testing::TestWithParam<CaseSpec> {};
+class ScoringRun : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(ScoringRun, SameLinesAndRowsAsTheStraightforwardRun) {
-  const CaseSpec& spec = GetParam();
-  fill_case(spec);
+  const RandomCase& c = GetParam();
+  fill_case(c);
   const RunOutput want =
-      run_scoring(spec.set, [](int32_t k) { reference_score_set(k, reference_check_purity); });
-  const RunOutput got = run_scoring(spec.set, [](int32_t k) { score_set(k); });
+      run_scoring(c.set, [](int32_t k) { reference_score_set(k, reference_check_purity); });
+  const RunOutput got = run_scoring(c.set, [](int32_t k) { score_set(k); });
   EXPECT_EQ(want.text, got.text);
   ASSERT_EQ(want.rows.size(), got.rows.size());
   for (size_t r = 0; r < want.rows.size(); ++r)
     ASSERT_EQ(want.rows[r], got.rows[r]) << "row " << r + 1 << " of ntuple " << want.rows[r].id;
 }
 
-CaseSpec run_case(std::string name, uint64_t seed, int32_t trees, int32_t events, auto change) {
-  CaseSpec c;
+RandomCase run_case(std::string name, uint64_t seed, int32_t trees, int32_t events, auto change) {
+  RandomCase c;
   c.name = std::move(name);
   c.seed = seed;
   c.trees = trees;
@@ -58,22 +58,22 @@ CaseSpec run_case(std::string name, uint64_t seed, int32_t trees, int32_t events
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScoringRun,
-                         ::testing::Values(run_case("plain", 31, 60, 1500, [](CaseSpec&) {}),
-                                           run_case("many_passes", 32, 450, 200, [](CaseSpec&) {}),
-                                           run_case("trees_25", 33, 25, 400, [](CaseSpec&) {}),
+                         ::testing::Values(run_case("plain", 31, 60, 1500, [](RandomCase&) {}),
+                                           run_case("many_passes", 32, 450, 200, [](RandomCase&) {}),
+                                           run_case("trees_25", 33, 25, 400, [](RandomCase&) {}),
                                            run_case("special_values", 34, 40, 900,
-                                                    [](CaseSpec& c) {
+                                                    [](RandomCase& c) {
                                                       c.special_values = true;
                                                       c.shared_nodes = true;
                                                     }),
                                            run_case("nonfinite_weights", 35, 50, 500,
-                                                    [](CaseSpec& c) { c.weights = Weights::nonfinite; }),
+                                                    [](RandomCase& c) { c.weights = Weights::nonfinite; }),
                                            run_case("mixed_weights_counts_beyond_events", 36, 30, 300,
-                                                    [](CaseSpec& c) {
+                                                    [](RandomCase& c) {
                                                       c.weights = Weights::mixed;
                                                       c.nbkgd = 500;
                                                     }),
-                                           run_case("no_events", 37, 20, 0, [](CaseSpec&) {})),
+                                           run_case("no_events", 37, 20, 0, [](RandomCase&) {})),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
