@@ -7,14 +7,24 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <cstddef>
 
 namespace bdt {
 
 class DecimalNumber {
  public:
   void set_negative(bool negative) { negative_ = negative; }
-  void add_digit(char digit);  // '0'..'9'
+  void add_digit(char digit) {  // '0'..'9'
+    ++digit_count_;
+    if (seen_point_) ++fraction_digits_;
+    if (kept_ == 0 && digit == '0') return;  // leading zero
+    if (kept_ < kKeptDigits) {
+      significant_[kept_++] = digit;
+      return;
+    }
+    ++dropped_digits_;
+    if (digit != '0') sticky_ = true;
+  }
   void mark_point() { seen_point_ = true; }
   void set_exponent(int64_t e) { exponent_ = e; }
 
@@ -42,7 +52,8 @@ class DecimalNumber {
   int64_t fraction_digits_ = 0;   // digits seen after the point
   int64_t dropped_digits_ = 0;    // significant digits beyond kKeptDigits
   int64_t exponent_ = 0;
-  std::string significant_;       // digits from the first nonzero one
+  size_t kept_ = 0;
+  char significant_[kKeptDigits];  // digits from the first nonzero one
 };
 
 // Exponent digits accumulate with saturation: an exponent this large can

@@ -34,12 +34,9 @@ FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, f
   }
 
   for (;;) {
+    file_.skip_while(is_blank);
     const int c = file_.peek();
     if (c == TextFile::kEnd) return Item::end_of_file;
-    if (is_blank(c)) {
-      file_.get();
-      continue;
-    }
     if (c == ',') {
       file_.get();
       if (expect_separator_) {  // the comma after a value
@@ -58,10 +55,7 @@ FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, f
 
   item_line_ = file_.line();
   token_.clear();
-  for (int c = file_.peek(); !ends_token(c); c = file_.peek()) {
-    if (token_.size() == kMaxToken) return Item::bad;
-    token_.push_back(static_cast<char>(file_.get()));
-  }
+  if (!file_.take_until(token_, kMaxToken, ends_token)) return Item::bad;
   expect_separator_ = true;
 
   // r*c and r*: a positive repeat count, then the value or nothing.

@@ -39,6 +39,41 @@ class TextFile {
     return static_cast<unsigned char>(buffer_[pos_]);
   }
 
+  // Appends the bytes before the next one for which `stop` holds (or the
+  // end of the file) to `out`; false once `out` would pass `limit` bytes
+  // (it then holds the first `limit`). `stop` must hold for the line feed.
+  template <typename Stop>
+  bool take_until(std::string& out, size_t limit, Stop stop) {
+    for (;;) {
+      if (pos_ == end_ && !refill()) return true;
+      size_t i = pos_;
+      while (i < end_ && !stop(static_cast<unsigned char>(buffer_[i]))) ++i;
+      if (out.size() + (i - pos_) > limit) {  // keep what fits, for the diagnostic
+        const size_t room = limit - out.size();
+        out.append(buffer_.data() + pos_, room);
+        pos_ += room;
+        return false;
+      }
+      out.append(buffer_.data() + pos_, i - pos_);
+      pos_ = i;
+      if (i < end_) return true;
+    }
+  }
+
+  // Passes over the bytes for which `skip` holds, counting line feeds.
+  template <typename Skip>
+  void skip_while(Skip skip) {
+    for (;;) {
+      if (pos_ == end_ && !refill()) return;
+      while (pos_ < end_) {
+        const int c = static_cast<unsigned char>(buffer_[pos_]);
+        if (!skip(c)) return;
+        if (c == '\n') ++line_;
+        ++pos_;
+      }
+    }
+  }
+
   // Reads the rest of the current line, keeping at most `keep` bytes of it
   // (the line feed excluded, a carriage return just before it dropped).
   // False when the file has no more lines.
