@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <vector>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -105,6 +107,41 @@ TEST(IntegerText, ThirtyTwoBitRange) {
     if (c.ok) {
       EXPECT_EQ(v, c.value) << c.text;
     }
+  }
+}
+
+}  // namespace
+}  // namespace bdt
+
+namespace bdt {
+namespace {
+
+// Short numbers take a fast path; the library's correctly rounded
+// conversion of the same text is the oracle for it, and for its edges
+// (integers around 2^24, powers of ten around 10^10).
+TEST(RealText, AgreesWithCorrectlyRoundedConversion) {
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  std::vector<std::string> texts = {"16777215", "16777216", "16777217", "16777219", "33554431",
+                                    "1e10", "1e11", "1e-10", "1e-11", "9999999e10", "0.0000000001",
+                                    "-16777217e-10", "99999999", "8388609.5", "0.3"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = std::to_string(next() % 100000000);
+    const int point = static_cast<int>(next() % (t.size() + 1));
+    if (next() % 2) t.insert(static_cast<size_t>(point), ".");
+    if (next() % 2) t += "e" + std::to_string(static_cast<int>(next() % 31) - 15);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    float ours = 0.0f, oracle = 0.0f;
+    ASSERT_TRUE(parse_real(t, RealForm{}, ours)) << t;
+    std::string plain = t;
+    if (plain.find('.') == std::string::npos && plain.find('e') == std::string::npos) plain += ".";
+    std::from_chars(plain.data(), plain.data() + plain.size(), oracle);
+    ASSERT_EQ(bits(ours), bits(oracle)) << t;
   }
 }
 
