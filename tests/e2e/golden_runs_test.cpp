@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,9 +40,16 @@ TEST_P(GoldenRun, MatchesTheReferenceRun) {
 
   // The reference files were written at 2030-01-01 12:00 local time (UTC).
   std::vector<std::string> command = {BDTEVAL_BIN};
+  std::vector<std::string> env = {"TZ=UTC"};
   const bool pinned = have_faketime();
-  if (pinned) command.insert(command.begin(), {"faketime", "2030-01-01 12:00:00"});
-  const auto result = run_program(command, dir.path(), {"TZ=UTC"});
+  if (pinned) {
+    command.insert(command.begin(), {"faketime", "2030-01-01 12:00:00"});
+    // faketime is preloaded ahead of a sanitizer runtime, which that runtime
+    // would otherwise refuse.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
+  }
+  const auto result = run_program(command, dir.path(), env);
 
   EXPECT_EQ(result.out, test::read_file(golden / "expected.out"));
   const int expected_status = std::stoi(test::read_file(golden / "expected.rc"));
