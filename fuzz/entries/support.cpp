@@ -1,0 +1,26 @@
+#include "fuzz/entries/support.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "input/input_failure.h"
+
+namespace bdt::fuzz {
+
+namespace {
+void throw_refusal(const std::string& message) { throw InputRefused(message); }
+std::string input_name;
+}  // namespace
+
+void describe_input(const char* name) { input_name = name ? name : ""; }
+
+void throw_on_input_failure() { set_input_failure_handler(throw_refusal); }
+
+void broken(const char* what) {
+  std::fprintf(stderr, "fuzz invariant broken: %s%s%s\n", what, input_name.empty() ? "" : ", input ",
+               input_name.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace bdt::fuzz
