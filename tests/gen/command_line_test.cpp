@@ -3,16 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/gen/generate.h"
 #include "tools/gen/options.h"
 
@@ -92,24 +90,25 @@ TEST(AcceptedOptions, HelpWinsOverEverythingElse)
 // writes exactly the in-process result.
 class Program : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("bdtgen_test_" + std::to_string(::getpid()));
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    bdt::test::ScratchDir scratch;
+    std::filesystem::path dir = scratch.path();
+    bdt::test::ProgramResult last;
 
+    // `args` are split at spaces, as a shell would split these plain words.
     int run(const std::string& args)
     {
-        std::filesystem::create_directories(dir);
-        const std::string cmd = std::string(BDTGEN_EXE) + " " + args + " >" + (dir / "stdout").string() +
-                                " 2>" + (dir / "stderr").string();
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::vector<std::string> argv = {BDTGEN_EXE};
+        std::istringstream split(args);
+        for (std::string word; split >> word;) argv.push_back(word);
+        last = bdt::test::run_program(argv, "");
+        return last.status;
     }
+    // The last run's "stdout" and "stderr", or a file in the folder.
     std::string slurp(const std::string& name) const
     {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        if (name == "stdout") return last.out;
+        if (name == "stderr") return last.err;
+        return scratch.read(name);
     }
 };
 

@@ -1,8 +1,6 @@
 #include "layer_run.h"
 
 #include <cstring>
-#include <filesystem>
-#include <stdexcept>
 
 #include "hbook/clock.h"
 #include "hbook/hbook_layer.h"
@@ -55,17 +53,6 @@ int32_t LayerRun::finish() {
   hrend_("RWN", 3);
   hbook::unpin_clock();
   return icycle;
-}
-
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "hbook-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace hbook_test

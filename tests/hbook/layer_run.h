@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "golden_rows.h"
+#include "tests/support/scratch_dir.h"
 
 namespace hbook_test {
 
@@ -29,15 +30,6 @@ class LayerRun {
 };
 
 // A temporary folder for one test, removed with its files afterwards.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ScratchDir = bdt::test::ScratchDir;
 
 }  // namespace hbook_test

@@ -1,75 +1,29 @@
 // ntpdump as a user runs it: the real executable, its output, its exit status.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tests/ntpdump/file_image.h"
 #include "tests/ntpdump/golden_cases.h"
-
-extern char** environ;
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace bdt::ntp {
 namespace {
-namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
+using RunResult = bdt::test::ProgramResult;
+using bdt::test::ScratchDir;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    path_ = fs::temp_directory_path() /
-            ("ntpdump_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
+// The real ntpdump with `args`, in the test's own directory.
 RunResult run_ntpdump(const std::vector<std::string>& args) {
-  ScratchDir dir;
-  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv_strings = {NTPDUMP_EXE};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  RunResult run;
-  if (posix_spawn(&pid, NTPDUMP_EXE, &actions, nullptr, argv.data(), environ) == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = slurp(out);
-  run.err = slurp(err);
-  return run;
+  std::vector<std::string> argv = {NTPDUMP_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return bdt::test::run_program(argv, "");
 }
 
 const std::string worked = testing::golden_file("golden/worked_example");
@@ -181,14 +135,14 @@ TEST(CommandLine, HelpGoesToStdoutWithStatus0) {
 // A file problem is one line on stderr naming the file, and status 1.
 TEST(CommandLine, UnreadableFilesExitWithStatus1AndOneLine) {
   ScratchDir dir;
-  const std::string missing = (dir.path() / "missing.ntp").string();
-  const std::string truncated = (dir.path() / "truncated.ntp").string();
+  const std::string missing = dir.file("missing.ntp");
+  const std::string truncated = dir.file("truncated.ntp");
   {
-    const std::string bytes = slurp(worked);
+    const std::string bytes = bdt::test::read_file(worked);
     std::ofstream(truncated, std::ios::binary).write(bytes.data(), 3 * 4096);
   }
   const std::vector<std::vector<std::string>> cases = {
-      {missing}, {missing, "10"}, {truncated}, {truncated, "12"}, {dir.path().string()},
+      {missing}, {missing, "10"}, {truncated}, {truncated, "12"}, {dir.path()},
       {worked, "99"},
   };
   for (const auto& args : cases) {
@@ -205,7 +159,7 @@ TEST(CommandLine, RowsBeforeDamageAreWrittenBeforeTheError) {
   ScratchDir dir;
   testing::FileImage image(testing::golden_file("golden/gen_2000x100"));
   image.set_bank_word(12, 5, "HCON", -4, 0);  // the buffer's bank is no longer HCON
-  const std::string damaged = (dir.path() / "damaged.ntp").string();
+  const std::string damaged = dir.file("damaged.ntp");
   std::ofstream(damaged, std::ios::binary)
       .write(reinterpret_cast<const char*>(image.bytes().data()), image.bytes().size());
 

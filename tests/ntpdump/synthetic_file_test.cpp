@@ -1,12 +1,11 @@
 // Ntuples of shapes the golden files do not have (1 to 150 columns, so
 // buffers of 1024 to 1500 words and 6 to 1024 rows each) read back exactly.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
-#include <filesystem>
 
 #include "tests/ntpdump/large_file_writer.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/ntpdump/ntuple_file.h"
 
 namespace bdt::ntp {
@@ -17,8 +16,8 @@ float value(uint64_t row, uint32_t column) {
 }
 
 TEST(SyntheticFile, OtherColumnCountsReadBackExactly) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ntpread_synthetic_" + std::to_string(::getpid()) + ".ntp")).string();
+  const bdt::test::ScratchDir dir;
+  const std::string path = dir.file("synthetic.ntp");
   const std::vector<uint32_t> columns = {1, 3, 7, 150};
   const std::vector<uint64_t> rows = {5000, 1025, 3000, 77};
   {
@@ -54,7 +53,6 @@ TEST(SyntheticFile, OtherColumnCountsReadBackExactly) {
     }
     EXPECT_EQ(r, rows[i]);
   }
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 // ntpplot as a user runs it: the real executable on every golden file, and
 // its answers to bad command lines, damaged files and unwritable outputs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,67 +9,27 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using RunResult = bdt::test::ProgramResult;
+using bdt::test::ScratchDir;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    path_ = fs::temp_directory_path() /
-            ("ntpplot_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
-
+// The real ntpplot with `args`, in the test's own directory, reading nothing.
 RunResult run_ntpplot(const std::vector<std::string>& args) {
-  ScratchDir dir;
-  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv_strings = {NTPPLOT_EXE};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  RunResult run;
-  if (posix_spawn(&pid, NTPPLOT_EXE, &actions, nullptr, argv.data(), environ) == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = slurp(out);
-  run.err = slurp(err);
-  return run;
+  std::vector<std::string> argv = {NTPPLOT_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return bdt::test::run_program(argv, "", {}, "/dev/null");
 }
 
 std::size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 void expect_figure(const fs::path& prefix) {
-  const std::string png = slurp(prefix.string() + ".png");
-  const std::string svg = slurp(prefix.string() + ".svg");
+  const std::string png = bdt::test::read_file(prefix.string() + ".png");
+  const std::string svg = bdt::test::read_file(prefix.string() + ".svg");
   EXPECT_GT(png.size(), 1000u) << prefix;
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << prefix;
   EXPECT_NE(svg.find("<svg"), std::string::npos) << prefix;
@@ -100,7 +56,7 @@ TEST(Ntpplot, DrawsEveryGoldenFile) {
   if (files.empty()) GTEST_SKIP() << "no golden files";
   ScratchDir dir;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const fs::path prefix = dir.path() / ("figure" + std::to_string(i));
+    const fs::path prefix = dir.file("figure" + std::to_string(i));
     const RunResult r = run_ntpplot({"--output", prefix.string(), files[i].string()});
     EXPECT_EQ(r.status, 0) << files[i] << "\n" << r.err;
     EXPECT_EQ(r.err, "") << files[i];
@@ -111,10 +67,10 @@ TEST(Ntpplot, DrawsEveryGoldenFile) {
 TEST(Ntpplot, DefaultOutputIsBesideTheFile) {
   if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
   ScratchDir dir;
-  fs::copy_file(example_file, dir.path() / "trelvander.ntp");
-  const RunResult r = run_ntpplot({(dir.path() / "trelvander.ntp").string()});
+  fs::copy_file(example_file, dir.file("trelvander.ntp"));
+  const RunResult r = run_ntpplot({dir.file("trelvander.ntp")});
   ASSERT_EQ(r.status, 0) << r.err;
-  expect_figure(dir.path() / "bdteval-performance");
+  expect_figure(dir.file("bdteval-performance"));
 }
 
 TEST(Ntpplot, HelpGoesToStandardOutput) {
@@ -152,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Ntpplot, DashDashEndsOptions) {
   ScratchDir dir;
-  const RunResult r = run_ntpplot({"--", (dir.path() / "--help").string()});
+  const RunResult r = run_ntpplot({"--", dir.file("--help")});
   EXPECT_EQ(r.status, 1);  // taken as a file name, which does not exist
   EXPECT_EQ(lines(r.err), 1u) << r.err;
 }
@@ -160,7 +116,7 @@ TEST(Ntpplot, DashDashEndsOptions) {
 TEST(Ntpplot, UnreadableFilesExitOneWithOneLine) {
   if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
   ScratchDir dir;
-  const std::string bytes = slurp(example_file);
+  const std::string bytes = bdt::test::read_file(example_file.string());
   const struct {
     const char* name;
     std::string content;
@@ -169,17 +125,17 @@ TEST(Ntpplot, UnreadableFilesExitOneWithOneLine) {
       {"truncated.ntp", bytes.substr(0, bytes.size() / 2)},
       {"text.ntp", "ntree,eff,purity,ratio\n10,50,90,3\n"},
   };
-  std::vector<fs::path> paths = {dir.path() / "missing.ntp", dir.path()};
+  std::vector<fs::path> paths = {dir.file("missing.ntp"), dir.path()};
   for (const auto& d : damaged) {
-    std::ofstream(dir.path() / d.name, std::ios::binary) << d.content;
-    paths.push_back(dir.path() / d.name);
+    std::ofstream(dir.file(d.name), std::ios::binary) << d.content;
+    paths.push_back(dir.file(d.name));
   }
   for (const fs::path& p : paths) {
-    const RunResult r = run_ntpplot({"-o", (dir.path() / "figure").string(), p.string()});
+    const RunResult r = run_ntpplot({"-o", dir.file("figure"), p.string()});
     EXPECT_EQ(r.status, 1) << p;
     EXPECT_EQ(lines(r.err), 1u) << p << ": " << r.err;
     EXPECT_EQ(r.err.rfind("ntpplot: " + p.string() + ": ", 0), 0u) << r.err;
-    EXPECT_FALSE(fs::exists(dir.path() / "figure.png")) << "no figure from " << p;
+    EXPECT_FALSE(fs::exists(dir.file("figure.png"))) << "no figure from " << p;
   }
 }
 
@@ -187,7 +143,7 @@ TEST(Ntpplot, UnwritableOutputExitsOne) {
   if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
   ScratchDir dir;
   const RunResult r = run_ntpplot(
-      {"-o", (dir.path() / "no-such-folder" / "figure").string(), example_file.string()});
+      {"-o", dir.file("no-such-folder/figure"), example_file.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lines(r.err), 1u) << r.err;
   EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;

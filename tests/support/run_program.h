@@ -13,8 +13,11 @@ struct ProgramResult {
 };
 
 // argv[0] is the program path; `env` entries ("NAME=value") are added to
-// the environment of the child only.
+// the environment of the child only. An empty `dir` leaves the child in the
+// current directory. `input`, when given, names the file (relative to the
+// caller's directory) opened as the child's standard input; otherwise the
+// child shares the caller's.
 ProgramResult run_program(const std::vector<std::string>& argv, const std::string& dir,
-                          const std::vector<std::string>& env = {});
+                          const std::vector<std::string>& env = {}, const std::string& input = {});
 
 }  // namespace bdt::test
