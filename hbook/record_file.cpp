@@ -1,6 +1,7 @@
 #include "hbook/record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,14 @@ void RecordFile::read_disk_words(uint32_t record, uint32_t first_word, uint32_t 
 
 void RecordFile::close() {
   if (fd_ < 0) return;
+  // A file whose last name went away while it was written (its directory
+  // removed, say) can never be opened again: that is a lost file, not a
+  // written one.
+  struct stat status;
+  if (usable() && ::fstat(fd_, &status) == 0 && status.st_nlink == 0) {
+    failed_ = true;
+    report_file_failure(path_, "was removed while it was being written");
+  }
   const int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0) fail("cannot close", errno);

@@ -115,12 +115,9 @@ bool write_all(int fd, const std::string& bytes) {
 // The inputs are named pipes, so the test knows where the run is: once it
 // opens treeindex.dat it has created the ntuple file and read the events.
 // Then the directory goes away, with the ntuple file in it, and the run
-// writes the whole file into an inode that no name leads to.
-//
-// Disabled: the HBOOK layer does not notice (the run ends with status 0 and
-// the results are gone). Enable once it checks, when it closes the file,
-// that the file still has a name.
-TEST(OutputFaults, DISABLED_DirectoryRemovedWhileTheRunGoesOn) {
+// writes the whole file into an inode that no name leads to: a lost file,
+// which must not pass for a written one.
+TEST(OutputFaults, DirectoryRemovedWhileTheRunGoesOn) {
   signal(SIGPIPE, SIG_IGN);  // a run that stops reading must not end the test
   const std::string examples = std::string(BDTEVAL_SOURCE_DIR) + "/examples/";
   test::ScratchDir dir;
