@@ -6,10 +6,13 @@
 # usage: bench/full_size_run.sh [--straightforward] BUILD_DIR
 #
 #   BUILD_DIR          a built tree holding driver/bdteval and tools/gen/bdtgen.
-#                      The timing targets assume HBOOK calls that do nothing:
-#                      configure it with
-#                        -DCMAKE_BUILD_TYPE=Release -DBDTEVAL_PACKLIB=ON
-#                        -DBDTEVAL_PACKLIB_LIBS=/path/to/do-nothing-hbook.a
+#                      The timing targets assume HBOOK calls that do nothing,
+#                      which the do-nothing library of any build provides:
+#                        cmake --build build --target hbook_noop
+#                        cmake -S . -B build-noop -DCMAKE_BUILD_TYPE=Release \
+#                          -DBDTEVAL_PACKLIB=ON \
+#                          -DBDTEVAL_PACKLIB_LIBS=$PWD/build/bench/scoring/libhbook_noop.a
+#                        cmake --build build-noop
 #                      (the bundled HBOOK layer writes a file of some 270 MB).
 #   --straightforward  also time bench/scoring/bdteval_straightforward (the same
 #                      program with the straightforward scoring and scan, about
@@ -24,7 +27,7 @@ if [[ ${1:-} == --straightforward ]]; then
   shift
 fi
 if [[ $# -ne 1 ]]; then
-  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 build=$(cd "$1" && pwd)
