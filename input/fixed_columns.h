@@ -14,6 +14,10 @@ namespace bdt {
 
 enum class FieldKind { integer, real };
 
+// No field of the layouts below is wider or ends further right.
+inline constexpr int kMaxFieldWidth = 12;
+inline constexpr int kMaxLastColumn = 143;
+
 struct FixedField {
   FieldKind kind;
   int first_column;      // 1-based

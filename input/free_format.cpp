@@ -5,10 +5,8 @@
 namespace bdt {
 namespace {
 
-// A line end counts as a blank. Tabs and carriage returns are taken as
-// blanks too, as files edited on other systems carry them.
-bool is_blank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-bool ends_token(int c) { return c == TextFile::kEnd || is_blank(c) || c == ',' || c == '/'; }
+bool is_blank(int c) { return kItemBytes[static_cast<char>(c)] == ItemByte::blank; }
+bool ends_token(int c) { return c == TextFile::kEnd || kItemBytes[static_cast<char>(c)] != ItemByte::other; }
 
 }  // namespace
 

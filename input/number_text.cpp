@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "input/decimal_number.h"
+#include "input/short_number.h"
 
 namespace bdt {
 namespace {
@@ -34,7 +35,7 @@ bool parse_special(std::string_view word, bool negative, float& out) {
 
 }  // namespace
 
-bool parse_real(std::string_view text, const RealForm& form, float& out) {
+bool parse_real_exact(std::string_view text, const RealForm& form, float& out) {
   DecimalNumber number;
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.set_negative(text[i++] == '-');
@@ -81,7 +82,7 @@ bool parse_real(std::string_view text, const RealForm& form, float& out) {
   return true;
 }
 
-bool parse_int32(std::string_view text, int32_t& out) {
+bool parse_int32_exact(std::string_view text, int32_t& out) {
   DecimalNumber number;
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.set_negative(text[i++] == '-');
@@ -91,6 +92,42 @@ bool parse_int32(std::string_view text, int32_t& out) {
     number.add_digit(text[i]);
   }
   return number.to_int32(out);
+}
+
+bool parse_real(std::string_view text, const RealForm& form, float& out) {
+  // Longer text is never a short number.
+  constexpr size_t kShortText = 32;
+  if (text.size() < kShortText) {
+    char copy[kShortText + 8] = {};  // room for the scan's eight-byte reads
+    text.copy(copy, text.size());
+    copy[text.size()] = '\0';  // the scan's sentinel
+    float value;
+    if (scan_short_real(copy, form.implied_decimals, value) == copy + text.size()) {
+      out = value;
+      return true;
+    }
+  }
+  return parse_real_exact(text, form, out);
+}
+
+bool parse_int32(std::string_view text, int32_t& out) {
+  // A sign and ten digits always fit 64 bits; longer text (leading zeros)
+  // takes the exact path.
+  constexpr size_t kShortText = 11;
+  if (text.empty() || text.size() > kShortText) return parse_int32_exact(text, out);
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (i == text.size()) return false;
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i] - '0');
+    if (digit > 9) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  const int64_t value = text[0] == '-' ? -magnitude : magnitude;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return false;
+  out = static_cast<int32_t>(value);
+  return true;
 }
 
 }  // namespace bdt

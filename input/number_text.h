@@ -19,4 +19,10 @@ bool parse_real(std::string_view text, const RealForm& form, float& out);
 // [sign] digits, within 32 bits.
 bool parse_int32(std::string_view text, int32_t& out);
 
+// The same two readings on the exact any-length path alone, digit by digit
+// through DecimalNumber: what the two above fall back on when the short
+// path (short_number.h) declines, and the reference it is tested against.
+bool parse_real_exact(std::string_view text, const RealForm& form, float& out);
+bool parse_int32_exact(std::string_view text, int32_t& out);
+
 }  // namespace bdt

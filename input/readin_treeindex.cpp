@@ -10,8 +10,10 @@
 namespace bdt {
 namespace {
 
-// Columns beyond the widest layout (143) are never looked at.
-constexpr size_t kKeptColumns = 160;
+// Longer than any model line needs (143 columns are read, and text after
+// them is ignored): a longer line, or an endless device, is refused rather
+// than read without bound.
+constexpr size_t kMaxLineBytes = 4096;
 
 std::string at_line(long line) { return std::string(kModelFile) + ", line " + std::to_string(line); }
 
@@ -20,37 +22,73 @@ std::string field_place(long line, int field, int first, int last) {
          "-" + std::to_string(last) + ")";
 }
 
+// What a line holds, for the messages; only spelt out when one is needed.
+struct LineName {
+  enum class Kind { header, weights_line, weights, node } kind;
+  int32_t first = 0;  // weights: trees first..last; node: node first of tree last
+  int32_t last = 0;
+
+  std::string text() const {
+    switch (kind) {
+      case Kind::header:
+        return "the header line";
+      case Kind::weights_line:
+        return "a weights line";
+      case Kind::weights:
+        return "the weights of trees " + std::to_string(first) + "-" + std::to_string(last);
+      case Kind::node:
+        break;
+    }
+    return "node " + std::to_string(first) + " of tree " + std::to_string(last);
+  }
+};
+
 class ModelLines {
  public:
   explicit ModelLines(TextFile& file) : file_(file) {}
 
-  // The next line, which the model needs; `what` names it for the message.
-  std::string_view need(const std::string& what) {
+  // The next line, which the model needs. A line beyond the length bound
+  // is refused, after its fields (when `layout` is given) are read, so that
+  // a field that is no number is reported as such.
+  std::string_view need(const LineName& what, const FixedLayout* layout = nullptr, int count = 0,
+                        FieldValue* values = nullptr) {
     // Counted here, not taken from the file: a last line without a line
     // feed leaves the file's count on that line.
     ++number_;
-    if (!file_.read_line(line_, kKeptColumns)) {
-      if (file_.failed()) input_failure(std::string("cannot read ") + kModelFile + ": " + file_.error());
-      input_failure(std::string(kModelFile) + ": the file ends after line " + std::to_string(number_ - 1) +
-                    ", expected " + what + " on line " + std::to_string(number_));
+    std::string_view line;
+    switch (file_.next_line(line, kMaxLineBytes)) {
+      case TextFile::LineRead::line:
+        if (layout) read_fields(line, what, *layout, count, values);
+        return line;
+      case TextFile::LineRead::too_long:
+        if (layout) read_fields(line, what, *layout, count, values);
+        input_failure(at_line(number_) + ": the line goes on beyond " + std::to_string(kMaxLineBytes) +
+                      " bytes, far more than " + what.text() + " needs");
+      case TextFile::LineRead::end_of_file:
+        break;
     }
-    return line_;
+    if (file_.failed()) input_failure(std::string("cannot read ") + kModelFile + ": " + file_.error());
+    input_failure(std::string(kModelFile) + ": the file ends after line " + std::to_string(number_ - 1) +
+                  ", expected " + what.text() + " on line " + std::to_string(number_));
   }
 
-  void read(const std::string& what, const FixedLayout& layout, int count, FieldValue* values) {
-    const std::string_view line = need(what);
-    if (auto error = read_fixed_fields(line, layout, count, values))
-      input_failure(field_place(number_, error->field, error->first_column, error->last_column) +
-                    " of " + what + ": found " + quoted(error->text) + ", expected " +
-                    (error->kind == FieldKind::integer ? "an integer" : "a real number"));
+  void read(const LineName& what, const FixedLayout& layout, int count, FieldValue* values) {
+    need(what, &layout, count, values);
   }
 
   long number() const { return number_; }
   void close() { file_.close(); }
 
  private:
+  void read_fields(std::string_view line, const LineName& what, const FixedLayout& layout, int count,
+                   FieldValue* values) const {
+    if (auto error = read_fixed_fields(line, layout, count, values))
+      input_failure(field_place(number_, error->field, error->first_column, error->last_column) +
+                    " of " + what.text() + ": found " + quoted(error->text) + ", expected " +
+                    (error->kind == FieldKind::integer ? "an integer" : "a real number"));
+  }
+
   TextFile& file_;
-  std::string line_;
   long number_ = 0;
 };
 
@@ -76,7 +114,7 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   ModelLines lines(file);
 
   FieldValue h[13];
-  lines.read("the header line", header_layout, 13, h);
+  lines.read({LineName::Kind::header}, header_layout, 13, h);
   const int32_t leaf_num = h[7].integer;
   const int32_t tree_num = h[8].integer;
   if (tree_num > max_trees) refuse_size(lines.number(), 9, "tree_num", tree_num, max_trees, "trees");
@@ -97,12 +135,11 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   headinfo.boost_mode[s] = h[12].real;
 
   // Weights, ten to a line; with no trees one line is still passed over.
-  if (tree_num <= 0) lines.need("a weights line");
+  if (tree_num <= 0) lines.need({LineName::Kind::weights_line});
   for (int32_t first = 0; first < tree_num; first += 10) {
     FieldValue w[10];
     const int count = tree_num - first < 10 ? tree_num - first : 10;
-    lines.read("the weights of trees " + std::to_string(first + 1) + "-" + std::to_string(first + count),
-               weights_layout, count, w);
+    lines.read({LineName::Kind::weights, first + 1, first + count}, weights_layout, count, w);
     for (int p = 0; p < count; ++p) alphadat.alpha[s][first + p] = w[p].real;
   }
 
@@ -110,7 +147,7 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   for (int32_t t = 0; t < tree_num; ++t) {
     for (int32_t m = 0; m < leaf_num; ++m) {
       FieldValue f[6];
-      lines.read("node " + std::to_string(m + 1) + " of tree " + std::to_string(t + 1), node_layout, 6, f);
+      lines.read({LineName::Kind::node, m + 1, t + 1}, node_layout, 6, f);
       treeinfo.purity_ge[s][t][m] = f[0].real;
       treeinfo.purity_lt[s][t][m] = f[1].real;
       treeinfo.next_ge[s][t][m] = f[2].integer;

@@ -1,11 +1,17 @@
-// Sequential reading of an input text file in large blocks, with the line
-// number kept for diagnostics. Lines end at line feeds; any byte may occur.
+// Sequential reading of an input text file in large blocks. Lines end at
+// line feeds; any byte may occur. The block in memory is followed by a zero
+// byte, so that a scanner can run over it without checking its end at every
+// byte: reaching that byte at end() means "refill, then look again".
+//
+// Line numbers are only needed for diagnostics, so they are not kept byte
+// by byte: line() counts the line feeds passed since it was last asked (and
+// those of each block as it is dropped).
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace bdt {
 
@@ -30,14 +36,19 @@ class TextFile {
   // error(): readers check it whenever they meet kEnd.
   int get() {
     if (pos_ == end_ && !refill()) return kEnd;
-    const int c = static_cast<unsigned char>(buffer_[pos_++]);
-    if (c == '\n') ++line_;
-    return c;
+    return static_cast<unsigned char>(*pos_++);
   }
   int peek() {
     if (pos_ == end_ && !refill()) return kEnd;
-    return static_cast<unsigned char>(buffer_[pos_]);
+    return static_cast<unsigned char>(*pos_);
   }
+
+  // The unread bytes of the block in memory, [cursor(), end()), with a zero
+  // byte at end() and 32 readable bytes from any byte up to it. A
+  // scanner moves on with advance_to(p), p <= end().
+  const char* cursor() const { return pos_; }
+  const char* end() const { return end_; }
+  void advance_to(const char* p) { pos_ = p; }
 
   // Appends the bytes before the next one for which `stop` holds (or the
   // end of the file) to `out`; false once `out` would pass `limit` bytes
@@ -46,57 +57,67 @@ class TextFile {
   bool take_until(std::string& out, size_t limit, Stop stop) {
     for (;;) {
       if (pos_ == end_ && !refill()) return true;
-      size_t i = pos_;
-      while (i < end_ && !stop(static_cast<unsigned char>(buffer_[i]))) ++i;
-      if (out.size() + (i - pos_) > limit) {  // keep what fits, for the diagnostic
+      const char* i = pos_;
+      while (i < end_ && !stop(static_cast<unsigned char>(*i))) ++i;
+      const size_t n = static_cast<size_t>(i - pos_);
+      if (out.size() + n > limit) {  // keep what fits, for the diagnostic
         const size_t room = limit - out.size();
-        out.append(buffer_.data() + pos_, room);
+        out.append(pos_, room);
         pos_ += room;
         return false;
       }
-      out.append(buffer_.data() + pos_, i - pos_);
+      out.append(pos_, n);
       pos_ = i;
       if (i < end_) return true;
     }
   }
 
-  // Passes over the bytes for which `skip` holds, counting line feeds.
+  // Passes over the bytes for which `skip` holds.
   template <typename Skip>
   void skip_while(Skip skip) {
     for (;;) {
       if (pos_ == end_ && !refill()) return;
       while (pos_ < end_) {
-        const int c = static_cast<unsigned char>(buffer_[pos_]);
-        if (!skip(c)) return;
-        if (c == '\n') ++line_;
+        if (!skip(static_cast<unsigned char>(*pos_))) return;
         ++pos_;
       }
     }
   }
 
-  // Reads the rest of the current line, keeping at most `keep` bytes of it
-  // (the line feed excluded, a carriage return just before it dropped).
-  // False when the file has no more lines.
-  bool read_line(std::string& out, size_t keep);
+  enum class LineRead { line, end_of_file, too_long };
+  // The rest of the current line in `line` (the line feed excluded, a
+  // carriage return just before it dropped), valid until the next read.
+  // A line longer than `limit` bytes is not read: too_long, with its first
+  // `limit` bytes in `line` and the position left at its start. `limit`
+  // must be well below the block size.
+  LineRead next_line(std::string_view& line, size_t limit);
 
   // Skips to just after the next line feed (or to the end of the file).
   void skip_line();
 
   // 1-based number of the line the next byte belongs to.
-  long line() const { return line_; }
+  long line() const;
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 
  private:
-  bool refill();
+  // Keeps [keep, end()) at the start of the block and reads more after it;
+  // false at the end of the file (or on a read error) or when the block is
+  // full of kept bytes.
+  bool refill_keeping(const char* keep);
+  bool refill() { return refill_keeping(end_); }
+  void count_lines_before(const char* p) const;
 
   int fd_ = -1;
   std::string name_;
   std::string error_;
-  std::vector<char> buffer_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  long line_ = 1;
+  std::unique_ptr<char[]> block_;
+  size_t capacity_ = 0;  // bytes the block holds, the zero byte not counted
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  // Line feeds before `counted_`, which lies between the block's start and pos_.
+  mutable const char* counted_ = nullptr;
+  mutable long line_feeds_ = 0;
 };
 
 }  // namespace bdt

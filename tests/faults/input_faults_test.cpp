@@ -90,7 +90,7 @@ TEST(InputFaults, UnusableFileGivesOneLineAndStatus1) {
        "test.dat, line 1, signal count: found \"777777777777..."},
       {"model is one endless blank line", "treeindex.dat",
        [](const ExampleDir&, const std::string& path) { write_bytes(path, std::string(3 << 20, ' ')); },
-       "treeindex.dat: the file ends after line 1, expected a weights line on line 2"},
+       "treeindex.dat, line 1: the line goes on beyond 4096 bytes, far more than the header line needs"},
   };
   for (const InputFault& c : cases) {
     ExampleDir dir;

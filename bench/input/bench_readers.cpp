@@ -1,0 +1,113 @@
+// Reading throughput of test.dat and treeindex.dat on the full-size case
+// (110,000 events, 1000 trees of 89 node records, as bdtgen makes them),
+// read from files in a scratch directory as a run reads them:
+//   MemoryPass      one pass over the bytes already in memory (the floor)
+//   *Reference      the readers before the block scanners
+//   *Production     the readers of the program
+// bytes_per_second is of the file's text. Run the whole binary: the rows
+// are meant to be read together (the machine is shared; compare ratios).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "bench/scoring/quiet_stdout.h"
+#include "input/readers.h"
+#include "state/analysis_state.h"
+#include "tests/input/reference/reference_readers.h"
+#include "tools/gen/generate.h"
+
+namespace bdt::bench {
+namespace {
+
+// The full-size pair, written once into a scratch directory that the
+// benchmarks run in.
+class FullSizeFiles {
+ public:
+  static const FullSizeFiles& get() {
+    static const FullSizeFiles files;
+    return files;
+  }
+  const std::string& events() const { return text_.test; }
+  const std::string& model() const { return text_.treeindex; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  FullSizeFiles() {
+    bdtgen::Options options;
+    options.seed = 7;
+    options.trees = 1000;
+    options.nodes = max_nodes;
+    options.signal = 55000;
+    options.background = 55000;
+    text_ = bdtgen::generate(options);
+    dir_ = (std::filesystem::temp_directory_path() / "bdteval-readers-XXXXXX").string();
+    if (!mkdtemp(dir_.data())) throw std::runtime_error("cannot create a scratch directory");
+    bdtgen::write_files(text_, dir_);
+    std::filesystem::current_path(dir_);  // the readers take fixed names here
+  }
+  ~FullSizeFiles() { std::filesystem::remove_all(dir_); }
+
+  bdtgen::GeneratedFiles text_;
+  std::string dir_;
+};
+
+void pass_over(benchmark::State& state, const std::string& bytes) {
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    for (const char c : bytes) sum += static_cast<unsigned char>(c);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+template <typename Read>
+void read_events(benchmark::State& state, Read read) {
+  const FullSizeFiles& files = FullSizeFiles::get();
+  without_stdout([&] {
+    for (auto _ : state) {
+      testinfo = {};
+      read();
+      benchmark::DoNotOptimize(inputdat);
+    }
+  });
+  if (testinfo.nevt_test != 110000) state.SkipWithError("not every event was read");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(files.events().size()));
+}
+
+template <typename Read>
+void read_model(benchmark::State& state, Read read) {
+  const FullSizeFiles& files = FullSizeFiles::get();
+  testinfo.nevt_test = 1;  // the checks of the walks are part of the reading
+  for (auto _ : state) {
+    read();
+    benchmark::DoNotOptimize(treeinfo);
+  }
+  if (headinfo.tree_num[0] != 1000) state.SkipWithError("not every tree was read");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(files.model().size()));
+}
+
+void BM_EventsMemoryPass(benchmark::State& state) { pass_over(state, FullSizeFiles::get().events()); }
+void BM_EventsReference(benchmark::State& state) { read_events(state, [] { test::reference::readin_dat(); }); }
+void BM_EventsProduction(benchmark::State& state) { read_events(state, [] { readin_dat(); }); }
+
+void BM_ModelMemoryPass(benchmark::State& state) { pass_over(state, FullSizeFiles::get().model()); }
+void BM_ModelReference(benchmark::State& state) {
+  read_model(state, [] { test::reference::readin_treeindex(1); });
+}
+void BM_ModelProduction(benchmark::State& state) { read_model(state, [] { readin_treeindex(1); }); }
+
+BENCHMARK(BM_EventsMemoryPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsProduction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelMemoryPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelProduction)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bdt::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+// Classification of sixteen bytes at once: bit i of a mask stands for byte
+// p[i]. Scanners use it to find where a token or a run of blanks ends
+// without a branch per byte. SSE2 where the target has it (every x86-64),
+// a plain loop otherwise.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bdt {
+
+inline constexpr int kMaskBytes = 16;
+
+class ByteWindow {
+ public:
+  // The sixteen bytes from p must be readable.
+  explicit ByteWindow(const char* p) {
+#if defined(__SSE2__)
+    bytes_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+#else
+    for (int i = 0; i < kMaskBytes; ++i) bytes_[i] = p[i];
+#endif
+  }
+
+  // Bytes equal to any of `chars`.
+  uint32_t equal_to(std::span<const char> chars) const {
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    for (const char c : chars) any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes_, _mm_set1_epi8(c)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(any));
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < kMaskBytes; ++i)
+      for (const char c : chars)
+        if (bytes_[i] == c) mask |= 1u << i;
+    return mask;
+#endif
+  }
+
+  uint32_t equal_to(char c) const { return equal_to(std::span<const char>(&c, 1)); }
+
+  // Bytes '0' to '9'.
+  uint32_t digits() const {
+#if defined(__SSE2__)
+    const __m128i offset = _mm_sub_epi8(bytes_, _mm_set1_epi8('0'));
+    const __m128i in_range = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+    return static_cast<uint32_t>(_mm_movemask_epi8(in_range));
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < kMaskBytes; ++i)
+      if (bytes_[i] >= '0' && bytes_[i] <= '9') mask |= 1u << i;
+    return mask;
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  __m128i bytes_;
+#else
+  char bytes_[kMaskBytes];
+#endif
+};
+
+}  // namespace bdt

@@ -1,0 +1,203 @@
+// The short path of real-number conversion, inline for the scanners' hot
+// loops: digits are classified and combined eight bytes at a time straight
+// into a 64-bit mantissa, and one double multiplication by a power of ten
+// forms the value.
+//
+// It takes only numbers it can convert exactly right: at most 19 digits
+// with a mantissa below 2^53 (an exact double) and a power of ten from
+// 10^-22 to 10^22. Positive powers are exact; a negative one is the double
+// nearest to it. Either way the product lies within two units of the last
+// double place of the exact value, so rounding it to float gives the
+// correctly rounded float of the exact value unless the product is that
+// close to a midpoint between two floats; those few, and everything else,
+// text that is no number included, are left to the exact path
+// (number_text.h), which also decides the errors.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace bdt {
+
+namespace short_number_detail {
+
+inline constexpr double kPowersOfTen[] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+inline constexpr int kMaxPower = 22;  // kPowersOfTen[kMaxPower + e] = 10^e
+inline constexpr uint64_t kEightDigitScale[] = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
+inline constexpr int kMaxDigits = 19;         // 10^19 - 1 still fits 64 bits
+inline constexpr int kMaxExponentDigits = 4;  // beyond 10^22 either way anyway
+inline constexpr uint64_t kExactDoubleLimit = uint64_t{1} << 53;
+// Products this many double units or fewer from a float midpoint go the
+// exact way (the product is within two units of the exact value).
+inline constexpr uint64_t kMidpointMargin = 4;
+
+inline constexpr uint64_t kOnes = 0x0101010101010101;
+
+// The next eight bytes, the first in the lowest byte.
+inline uint64_t load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// How many of the eight bytes of `word`, from the first, are digits.
+inline int leading_digits(uint64_t word) {
+  // Per byte, without carries between bytes: nonzero unless the high
+  // nibble is 3 and the low one at most 9.
+  const uint64_t high_not_3 = (word & (0xF0 * kOnes)) ^ (0x30 * kOnes);
+  const uint64_t low_above_9 = ((word & (0x0F * kOnes)) + 0x06 * kOnes) & (0xF0 * kOnes);
+  const uint64_t other = high_not_3 | low_above_9;
+  const uint64_t other_bytes = (((other & (0x7F * kOnes)) + 0x7F * kOnes) | other) & (0x80 * kOnes);
+  return other_bytes == 0 ? 8 : std::countr_zero(other_bytes) / 8;
+}
+
+// The value of the first n (0..8) bytes of `word`, all digits.
+inline uint64_t digits_value(uint64_t word, int n) {
+  uint64_t v = word & (0x0F * kOnes);
+  // Drop the bytes after the digits; zeros (leading zero digits) come in.
+  const int drop = (8 - n) * 4;  // in two steps: a shift by 64 is undefined
+  v = (v << drop) << drop;
+  v = (v * 10 + (v >> 8)) & (0x00FF * 0x0001000100010001);
+  v = (v * 100 + (v >> 16)) & (0x0000FFFF * 0x0000000100000001);
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+}
+
+// Takes the run of digits at p into m; returns its length.
+inline int take_digits(const char*& p, uint64_t& m) {
+  int total = 0;
+  for (;;) {
+    const uint64_t word = load8(p);
+    const int n = leading_digits(word);
+    m = m * kEightDigitScale[n] + digits_value(word, n);
+    p += n;
+    total += n;
+    if (n < 8) return total;
+  }
+}
+
+// m x 10^scale, correctly rounded, when the short path can form it.
+inline bool short_to_float(uint64_t m, int scale, bool negative, float& out) {
+  if (m >= kExactDoubleLimit || scale < -kMaxPower || scale > kMaxPower) {
+    if (m != 0) return false;
+    scale = 0;  // zero whatever its exponent
+  }
+  const double d = static_cast<double>(static_cast<int64_t>(m)) * kPowersOfTen[scale + kMaxPower];
+  // From 1e-22 to below 9.1e37 the product is a normal float, whose 29
+  // double mantissa bits below float precision are 1000...0 at a midpoint.
+  constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;
+  constexpr uint64_t kMidpoint = uint64_t{1} << 28;
+  if ((std::bit_cast<uint64_t>(d) & kBelowFloat) - (kMidpoint - kMidpointMargin) <= 2 * kMidpointMargin)
+    return false;
+  const uint32_t sign = negative ? 0x80000000u : 0u;
+  out = std::bit_cast<float>(std::bit_cast<uint32_t>(static_cast<float>(d)) | sign);
+  return true;
+}
+
+}  // namespace short_number_detail
+
+// Scans [sign] digits [. digits] [exponent] at p, exponent = (E|e|D|d)
+// [sign] digits or sign digits, with `implied_decimals` fraction digits
+// when there is no point. The bytes from p on must include one that is
+// neither a digit, a sign, a point nor an exponent letter (a sentinel), and
+// eight bytes from any byte before it must be readable.
+// Returns the byte after the number with `out` set, or nullptr when the
+// text is not a short number of this form. The caller checks that the
+// returned byte ends the number's text.
+inline const char* scan_short_real(const char* p, int implied_decimals, float& out) {
+  using namespace short_number_detail;
+  const bool negative = *p == '-';
+  p += negative || *p == '+';
+
+  uint64_t m = 0;
+  int digits = take_digits(p, m);
+  int scale = -implied_decimals;
+  if (*p == '.') {
+    ++p;
+    const int fraction = take_digits(p, m);
+    digits += fraction;
+    scale = -fraction;
+  }
+  if (digits == 0 || digits > kMaxDigits) return nullptr;
+
+  char c = *p;
+  const char lower = static_cast<char>(c | 0x20);
+  bool exponent = false;
+  if (lower == 'e' || lower == 'd') {
+    exponent = true;
+    c = *++p;
+  }
+  bool exponent_negative = false;
+  if (c == '+' || c == '-') {
+    exponent = true;
+    exponent_negative = c == '-';
+    ++p;
+  }
+  if (exponent) {  // its digits are required
+    uint64_t e = 0;
+    const int exponent_digits = take_digits(p, e);
+    if (exponent_digits == 0 || exponent_digits > kMaxExponentDigits) return nullptr;
+    scale += exponent_negative ? -static_cast<int>(e) : static_cast<int>(e);
+  }
+
+  if (!short_to_float(m, scale, negative, out)) return nullptr;
+  return p;
+}
+
+// Where the digits and points of a token lie: bit i for byte i.
+struct TokenMasks {
+  uint32_t digits;
+  uint32_t points;
+};
+
+// The number that fills the `length` (1..15) bytes at p exactly, in the
+// same forms as scan_short_real, found from the masks of those bytes
+// instead of byte by byte. 24 bytes from p must be readable. False when
+// the text is not a short number of these forms.
+inline bool convert_short_token(const char* p, int length, TokenMasks masks, int implied_decimals,
+                                float& out) {
+  using namespace short_number_detail;
+  const uint32_t token = (1u << length) - 1;
+  const bool negative = p[0] == '-';
+  const int sign = negative || p[0] == '+';
+  // The mantissa runs from after the sign to the first byte that is
+  // neither a digit nor a point.
+  const uint32_t other = ~(masks.digits | masks.points) & token & ~static_cast<uint32_t>(sign);
+  const int mantissa_end = other ? std::countr_zero(other) : length;
+  const uint32_t points = masks.points & ((1u << mantissa_end) - 1);
+  if (points & (points - 1)) return false;  // a second point
+  const int point = points ? std::countr_zero(points) : mantissa_end;
+  const int whole = point - sign;
+  const int fraction = points ? mantissa_end - point - 1 : 0;
+  if (whole + fraction == 0 || whole > 8 || fraction > 8) return false;
+  const uint64_t m = digits_value(load8(p + sign), whole) * kEightDigitScale[fraction] +
+                     digits_value(load8(p + point + 1), fraction);
+  int scale = points ? -fraction : -implied_decimals;
+
+  if (mantissa_end < length) {  // (E|e|D|d) [sign] digits, or sign digits
+    const char* q = p + mantissa_end;
+    const char lower = static_cast<char>(*q | 0x20);
+    const bool letter = lower == 'e' || lower == 'd';
+    q += letter;
+    const bool exponent_sign = q < p + length && (*q == '+' || *q == '-');
+    if (!letter && !exponent_sign) return false;
+    const bool exponent_negative = exponent_sign && *q == '-';
+    q += exponent_sign;
+    const int at = static_cast<int>(q - p);
+    const int exponent_digits = length - at;
+    if (exponent_digits < 1 || exponent_digits > kMaxExponentDigits) return false;
+    const uint32_t wanted = ((1u << exponent_digits) - 1) << at;
+    if ((masks.digits & wanted) != wanted) return false;
+    const int e = static_cast<int>(digits_value(load8(q), exponent_digits));
+    scale += exponent_negative ? -e : e;
+  }
+  return short_to_float(m, scale, negative, out);
+}
+
+}  // namespace bdt
