@@ -11,6 +11,25 @@
 #include <emmintrin.h>
 #endif
 
+// Scan loops are mostly shifts by variable amounts and bit counts, which
+// x86-64-v3 (BMI1, BMI2) does in single instructions. A function marked
+// BDT_SCAN_TARGETS is built twice, and the copy for such processors chosen
+// at load time where they have them. Not under the sanitizers, whose
+// start-up does not mix well with load-time selection.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BDT_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BDT_SANITIZED 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(BDT_SANITIZED)
+#define BDT_SCAN_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define BDT_SCAN_TARGETS
+#endif
+
 namespace bdt {
 
 inline constexpr int kMaskBytes = 16;

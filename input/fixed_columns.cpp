@@ -99,8 +99,9 @@ bool read_in_place(const char* columns, const FixedField& field, FieldValue& val
 
 }  // namespace
 
-std::optional<FieldError> read_fixed_fields(std::string_view line, const FixedLayout& layout,
-                                            int count, FieldValue* values) {
+BDT_SCAN_TARGETS std::optional<FieldError> read_fixed_fields(std::string_view line,
+                                                             const FixedLayout& layout, int count,
+                                                             FieldValue* values) {
   // The columns the layout reads, a short line padded with blanks, then a
   // byte that ends any number and room for the in-place reading's loads.
   constexpr int kPaddedColumns = kMaxLastColumn + 32;

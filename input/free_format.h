@@ -4,12 +4,9 @@
 // of the line holding its last value.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 
-#include "input/byte_masks.h"
-#include "input/short_number.h"
 #include "input/text_file.h"
 
 namespace bdt {
@@ -48,34 +45,17 @@ class FreeFormatReader {
 
   void begin_read();
   Item next_integer(int32_t& out) { return next(false, &out, nullptr); }
-  Item next_real(float& out) {
-    // The common item, scanned in place: blanks, perhaps the comma after
-    // the last value, then a short number ending at a separator within 16
-    // bytes. Anything else, the end of the block in memory included, goes
-    // the general way.
-    if (!slash_seen_ && repeats_left_ == 0) {
-      const char* p = file_.cursor();
-      while (kItemBytes[*p] == ItemByte::blank) ++p;
-      if (*p == ',' && expect_separator_) {
-        expect_separator_ = false;
-        ++p;
-        while (kItemBytes[*p] == ItemByte::blank) ++p;
-      }
-      float value;
-      const ByteWindow window(p);
-      const uint32_t ends = window.equal_to(kItemEnds);
-      const int length = std::countr_zero(ends);  // 32 when none of the 16 bytes ends it
-      if (length > 0 && length < kMaskBytes &&
-          convert_short_token(p, length, {window.digits(), window.equal_to('.')}, 0, value)) {
-        file_.advance_to(p + length);
-        expect_separator_ = true;
-        out = value;
-        return Item::value;
-      }
-      file_.advance_to(p);
-    }
-    return next(true, nullptr, &out);
-  }
+  Item next_real(float& out) { return next(true, nullptr, &out); }
+
+  // The next `count` reals, as `count` calls of next_real would read them:
+  // values stored, null entries left as they are. Returns how many entries
+  // were passed and the item that stopped the reading early (slash,
+  // end_of_file or bad, at entry `done`), or Item::value when all were.
+  struct Reals {
+    int done;
+    Item stop;
+  };
+  Reals read_reals(float* values, int count);
   void end_read() { file_.skip_line(); }
 
   // After Item::bad: the text of the item and the line it started on.
@@ -89,6 +69,7 @@ class FreeFormatReader {
 
 
   Item next(bool real, int32_t* integer_out, float* real_out);
+  int read_plain_reals(float* values, int first, int count);
   Item convert(const std::string& text, bool real, int32_t* integer_out, float* real_out);
 
   TextFile& file_;

@@ -57,25 +57,19 @@ void read_counts(FreeFormatReader& reader, TextFile& file, int32_t& background) 
 bool read_event(FreeFormatReader& reader, TextFile& file, int32_t event) {
   float* values = inputdat.evt_var[event - 1];
   reader.begin_read();
-  for (int v = 0; v < event_vars; ++v) {
-    float x;
-    switch (reader.next_real(x)) {
-      case FreeFormatReader::Item::value:
-        values[v] = x;
-        continue;
-      case FreeFormatReader::Item::null:
-        continue;
-      case FreeFormatReader::Item::slash:
-        v = event_vars;
-        continue;
-      case FreeFormatReader::Item::end_of_file:
-        if (file.failed()) read_error(file);
-        return false;
-      case FreeFormatReader::Item::bad:
-        input_failure(where(reader) + ", event " + std::to_string(event) + ", value " +
-                      std::to_string(v + 1) + ": found " + quoted(reader.item_text()) +
-                      ", expected a real number");
-    }
+  const FreeFormatReader::Reals read = reader.read_reals(values, event_vars);
+  switch (read.stop) {
+    case FreeFormatReader::Item::value:  // all read
+    case FreeFormatReader::Item::null:   // not a stop; listed for completeness
+    case FreeFormatReader::Item::slash:  // the rest keep their values
+      break;
+    case FreeFormatReader::Item::end_of_file:
+      if (file.failed()) read_error(file);
+      return false;
+    case FreeFormatReader::Item::bad:
+      input_failure(where(reader) + ", event " + std::to_string(event) + ", value " +
+                    std::to_string(read.done + 1) + ": found " + quoted(reader.item_text()) +
+                    ", expected a real number");
   }
   reader.end_read();
   return true;

@@ -58,15 +58,20 @@ inline int leading_digits(uint64_t word) {
   return other_bytes == 0 ? 8 : std::countr_zero(other_bytes) / 8;
 }
 
-// The value of the first n (0..8) bytes of `word`, all digits.
-inline uint64_t digits_value(uint64_t word, int n) {
+// The value of eight digit bytes, the first in the lowest byte; zero bytes
+// count as leading zeros.
+inline uint64_t eight_digits_value(uint64_t word) {
   uint64_t v = word & (0x0F * kOnes);
-  // Drop the bytes after the digits; zeros (leading zero digits) come in.
-  const int drop = (8 - n) * 4;  // in two steps: a shift by 64 is undefined
-  v = (v << drop) << drop;
   v = (v * 10 + (v >> 8)) & (0x00FF * 0x0001000100010001);
   v = (v * 100 + (v >> 16)) & (0x0000FFFF * 0x0000000100000001);
   return (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+}
+
+// The value of the first n (0..8) bytes of `word`, all digits.
+inline uint64_t digits_value(uint64_t word, int n) {
+  // Drop the bytes after the digits; zeros (leading zero digits) come in.
+  const int drop = (8 - n) * 4;  // in two steps: a shift by 64 is undefined
+  return eight_digits_value((word << drop) << drop);
 }
 
 // Takes the run of digits at p into m; returns its length.
@@ -198,6 +203,43 @@ inline bool convert_short_token(const char* p, int length, TokenMasks masks, int
     scale += exponent_negative ? -e : e;
   }
   return short_to_float(m, scale, negative, out);
+}
+
+// The commonest token, [sign] digits [. digits] with one to seven digits,
+// read as convert_short_token reads it but with less work: the token's
+// last eight bytes are taken, the point removed by moving the bytes before
+// it up over it, the bytes before the first digit cleared, and the digits
+// combined in one pass. Mantissa and power of ten are then exact floats,
+// so one float division rounds correctly. 8 bytes before p and 24 from it
+// must be readable. False when the token has another form.
+inline bool convert_plain_decimal(const char* p, int length, TokenMasks masks, float& out) {
+  using namespace short_number_detail;
+  static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+  const uint32_t first = static_cast<unsigned char>(p[0]);
+  const uint32_t negative = first == '-';
+  const uint32_t sign = negative | (first == '+');
+  const uint32_t body = ((1u << length) - 1) & ~sign;
+  const uint32_t points = masks.points & body;
+  const uint32_t has_point = points != 0;
+  const uint32_t digits = static_cast<uint32_t>(length) - sign - has_point;
+  if (((body & ~(masks.digits | points)) | (points & (points - 1))) != 0 || digits - 1 > 6)
+    return false;
+  const int point = has_point ? std::countr_zero(points) : length;
+  const int fraction = length - point - static_cast<int>(has_point);
+
+  // The token's last byte becomes byte 7 of the word; the digits then lie
+  // in bytes 1..7 once the point is out.
+  uint64_t word = load8(p + length - 8);
+  // The bytes below the point's move up by one over it. Without a point
+  // nothing moves, and only byte 0, never a digit here, is cleared.
+  const int at_bits = has_point ? 8 * (8 - (length - point)) : 0;
+  const uint64_t below = (uint64_t{1} << at_bits) - 1;
+  word = ((word & below) << 8) | (word & ~(below | uint64_t{0xFF} << at_bits));
+  const uint64_t digit_bytes = word & (~uint64_t{0} << (8 * (8 - digits)));
+  const float v = static_cast<float>(static_cast<int32_t>(eight_digits_value(digit_bytes))) /
+                  kFloatPowers[fraction];
+  out = std::bit_cast<float>(std::bit_cast<uint32_t>(v) | negative << 31);
+  return true;
 }
 
 }  // namespace bdt

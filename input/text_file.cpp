@@ -11,9 +11,12 @@ namespace bdt {
 namespace {
 // Small enough to stay in the second-level cache while it is scanned.
 constexpr size_t kBlockSize = 256 * 1024;
-// After the data: the zero byte, and room for scanners that read up to 32
-// bytes from any byte before it (free_format.h, short_number.h).
-constexpr size_t kPadding = 40;
+// After the data: the zero byte, and room for scanners that read up to 80
+// bytes from any byte before it (free_format.cpp, short_number.h).
+constexpr size_t kPadding = 96;
+// Before the data: room for scanners that read the eight bytes ending at
+// a byte.
+constexpr size_t kFrontPadding = 8;
 
 long count_line_feeds(const char* from, const char* to) {
   long n = 0;
@@ -27,6 +30,8 @@ long count_line_feeds(const char* from, const char* to) {
 
 TextFile::~TextFile() { close(); }
 
+char* TextFile::data() { return block_.get() + kFrontPadding; }
+
 bool TextFile::open(const char* name) {
   close();
   name_ = name;
@@ -37,8 +42,8 @@ bool TextFile::open(const char* name) {
     return false;
   }
   capacity_ = kBlockSize;
-  block_.reset(new char[capacity_ + kPadding]());
-  pos_ = end_ = counted_ = block_.get();
+  block_.reset(new char[kFrontPadding + capacity_ + kPadding]());
+  pos_ = end_ = counted_ = data();
   return true;
 }
 
@@ -47,9 +52,9 @@ void TextFile::open_bytes(const char* name, std::string_view bytes) {
   name_ = name;
   error_.clear();
   capacity_ = bytes.size();
-  block_.reset(new char[capacity_ + kPadding]());
-  bytes.copy(block_.get(), bytes.size());
-  pos_ = counted_ = block_.get();
+  block_.reset(new char[kFrontPadding + capacity_ + kPadding]());
+  bytes.copy(data(), bytes.size());
+  pos_ = counted_ = data();
   end_ = pos_ + capacity_;  // fd_ stays closed: a refill then reports the end
 }
 
@@ -77,7 +82,7 @@ bool TextFile::refill_keeping(const char* keep) {
   count_lines_before(keep);
   const size_t kept = static_cast<size_t>(end_ - keep);
   if (kept == capacity_) return false;
-  char* block = block_.get();
+  char* block = data();
   std::memmove(block, keep, kept);
   pos_ = block + (pos_ - keep);
   counted_ = block;

@@ -44,7 +44,8 @@ class TextFile {
   }
 
   // The unread bytes of the block in memory, [cursor(), end()), with a zero
-  // byte at end() and 32 readable bytes from any byte up to it. A
+  // byte at end(), 80 readable bytes from any byte up to it and 8 before the
+  // first. A
   // scanner moves on with advance_to(p), p <= end().
   const char* cursor() const { return pos_; }
   const char* end() const { return end_; }
@@ -107,6 +108,7 @@ class TextFile {
   bool refill_keeping(const char* keep);
   bool refill() { return refill_keeping(end_); }
   void count_lines_before(const char* p) const;
+  char* data();  // where the block's data starts
 
   int fd_ = -1;
   std::string name_;
