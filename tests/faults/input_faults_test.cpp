@@ -88,6 +88,12 @@ TEST(InputFaults, UnusableFileGivesOneLineAndStatus1) {
       {"events are one endless number", "test.dat",
        [](const ExampleDir&, const std::string& path) { write_bytes(path, std::string(3 << 20, '7')); },
        "test.dat, line 1, signal count: found \"777777777777..."},
+      {"model is an endless device", "treeindex.dat",
+       [](const ExampleDir&, const std::string& path) {
+         fs::remove(path);
+         fs::create_symlink("/dev/zero", path);
+       },
+       "treeindex.dat, line 1, field 1 (columns 2-11) of the header line: found \"\\x00..."},
       {"model is one endless blank line", "treeindex.dat",
        [](const ExampleDir&, const std::string& path) { write_bytes(path, std::string(3 << 20, ' ')); },
        "treeindex.dat, line 1: the line goes on beyond 4096 bytes, far more than the header line needs"},

@@ -109,6 +109,19 @@ TEST_F(Readers, NoTreesPassesOverOneLineWhateverItHolds) {
   EXPECT_EQ(headinfo.leaf_num[0], 89);
 }
 
+TEST_F(Readers, LineOfTheLengthBoundIsRead) {
+  // 4096 bytes before the line feed, carriage return included, are read;
+  // one more is refused (see ModelFailures).
+  std::string text = model(1);
+  const size_t end_of_header = text.find('\n');
+  text.insert(end_of_header, std::string(4096 - end_of_header - 1, ' ') + "\r");
+  write(kModelFile, text);
+  auto in = enter();
+  readin_treeindex(1);
+  EXPECT_EQ(headinfo.tree_num[0], 1);
+  EXPECT_EQ(treeinfo.next_ge[0][0][0], 3);
+}
+
 TEST_F(Readers, HeaderEndingAfterColumn99) {
   std::string text = model(10);
   text = header(3, 10).substr(0, 99) + text.substr(text.find('\n'));
@@ -147,6 +160,11 @@ TEST_F(Readers, ModelFailures) {
        "treeindex.dat, line 3, field 3 \\(columns 28-39\\) of node 1 of tree 1: found \"         3.0\", expected an integer"},
       {"letter in the header", "x" + header(3, 1).substr(1, 40) + "a" + header(3, 1).substr(42),
        "line 1, field 4 \\(columns 35-44\\) of the header line: found \"       a 2\""},
+      {"node line beyond the length bound", header(3, 1) + weights(1, 1) + node(3, 2, 1).substr(0, 78) +
+                                                  std::string(4097 - 78, ' ') + "\n",
+       "treeindex.dat, line 3: the line goes on beyond 4096 bytes, far more than node 1 of tree 1 needs\n$"},
+      {"bad field on a line beyond the bound", "x" + header(3, 1).substr(1, 40) + "a" + std::string(5000, ' '),
+       "line 1, field 4 \\(columns 35-44\\) of the header line: found \"       a  \""},
       {"too many trees", header(3, 1001), "line 1, field 9 \\(columns 90-99\\): tree_num 1001 is more than the 1000 trees"},
       {"too many nodes", header(90, 1), "line 1, field 8 \\(columns 79-88\\): leaf_num 90 is more than the 89"},
   };
