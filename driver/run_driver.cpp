@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "input/readers.h"
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 #include "output/plot.h"
 #include "output/report_line.h"
 #include "scoring/score_set.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 #include "output/ntuple_ids.h"
 #include "output/report_line.h"
 #include "scoring/selection_counts.h"

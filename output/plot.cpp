@@ -1,11 +1,8 @@
 #include "output/plot.h"
 
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
+#include "hbook_api/hbook_status.h"
 #include "output/ntuple_ids.h"
-
-#ifndef BDTEVAL_PACKLIB
-#include "hbook/hbook_layer.h"
-#endif
 
 namespace bdt {
 namespace {
@@ -68,12 +65,6 @@ void plot(const int32_t& mode) {
   }
 }
 
-bool ntuple_file_failed() {
-#ifdef BDTEVAL_PACKLIB
-  return false;  // the real library reports nothing back
-#else
-  return hbook_layer_failed();
-#endif
-}
+bool ntuple_file_failed() { return hbook_layer_failed(); }
 
 }  // namespace bdt

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 #include "output/ntuple_ids.h"
 #include "output/report_line.h"
 #include "scoring/nan_order.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hbook/hbook_layer.h"
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 
 namespace {
 
