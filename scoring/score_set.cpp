@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/check_purity.h"
+#include "scoring/check_purity.h"
 #include "scoring/nan_order.h"
 #include "state/analysis_state.h"
 #include "state/clear.h"
@@ -95,7 +95,7 @@ void restore_group(int32_t k, int32_t g, int32_t nevt) {
 }
 
 void scan_from_tails(const int32_t& ntree, const float* score) {
-  check_purity_with_tails(ntree, score, event_tails);
+  check_purity(ntree, score, event_tails);
 }
 
 }  // namespace
