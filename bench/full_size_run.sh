@@ -3,7 +3,8 @@
 # signal, 55,000 background) and 1000 trees of 89 node records, made by
 # bdtgen. Prints the wall time and the peak resident memory of the run.
 #
-# usage: bench/full_size_run.sh [--straightforward] BUILD_DIR
+# usage: bench/full_size_run.sh [--straightforward] [--zero-trees] [--compare OTHER_BUILD]
+#                                [--rounds N] BUILD_DIR
 #
 #   BUILD_DIR          a built tree holding driver/bdteval and tools/gen/bdtgen.
 #                      The timing targets assume HBOOK calls that do nothing,
@@ -17,19 +18,34 @@
 #   --straightforward  also time bench/scoring/bdteval_straightforward (the same
 #                      program with the straightforward scoring and scan, about
 #                      15 s), check that both print the same, and print the ratio.
+#   --zero-trees       a model of no trees: the run is then mostly reading test.dat.
+#   --compare OTHER    also time OTHER/driver/bdteval (e.g. a build of an earlier
+#                      commit), alternating with BUILD_DIR's, check that both
+#                      print the same, and print the ratio.
+#   --rounds N         runs of each program (default 1; with --compare 3); the
+#                      fastest counts, as the machine is shared.
 #
 # Needs GNU time as /usr/bin/time.
 set -euo pipefail
 
 straightforward=0
-if [[ ${1:-} == --straightforward ]]; then
-  straightforward=1
-  shift
-fi
+trees=1000
+compare=""
+rounds=""
+while [[ $# -gt 1 ]]; do
+  case $1 in
+    --straightforward) straightforward=1; shift ;;
+    --zero-trees) trees=0; shift ;;
+    --compare) compare=$(cd "$2" && pwd); shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 if [[ $# -ne 1 ]]; then
-  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
+rounds=${rounds:-$([[ -n $compare ]] && echo 3 || echo 1)}
 build=$(cd "$1" && pwd)
 bdteval=$build/driver/bdteval
 bdtgen=$build/tools/gen/bdtgen
@@ -37,6 +53,10 @@ baseline=$build/bench/scoring/bdteval_straightforward
 for tool in "$bdteval" "$bdtgen" /usr/bin/time; do
   [[ -x $tool ]] || { echo "missing: $tool" >&2; exit 2; }
 done
+if [[ -n $compare && ! -x $compare/driver/bdteval ]]; then
+  echo "missing: $compare/driver/bdteval" >&2
+  exit 2
+fi
 if ((straightforward)) && [[ ! -x $baseline ]]; then
   echo "missing: $baseline (build target bdteval_straightforward)" >&2
   exit 2
@@ -44,7 +64,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$bdtgen" --seed 7 --trees 1000 --nodes 89 --signal 55000 --background 55000 "$work/case" >/dev/null
+"$bdtgen" --seed 7 --trees "$trees" --nodes 89 --signal 55000 --background 55000 "$work/case" >/dev/null
 
 # Runs a program in the case directory; sets wall (seconds) and rss (kB).
 timed_run() {
@@ -56,9 +76,29 @@ timed_run() {
   rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/$name.time")
 }
 
-timed_run "$bdteval" bdteval
-printf 'bdteval                  wall %6.2f s   peak RSS %6.1f MB\n' "$wall" "$(awk "BEGIN { print $rss / 1024 }")"
-fast_wall=$wall
+# The fastest of `rounds` runs of bdteval from BUILD_DIR (and OTHER, in
+# turn); sets fast_wall/fast_rss and other_wall/other_rss.
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }'; }
+fast_wall="" other_wall=""
+for ((round = 0; round < rounds; round++)); do
+  timed_run "$bdteval" bdteval
+  [[ $(best "$wall" "$fast_wall") == "$wall" ]] && { fast_wall=$wall; fast_rss=$rss; }
+  if [[ -n $compare ]]; then
+    timed_run "$compare/driver/bdteval" other
+    [[ $(best "$wall" "$other_wall") == "$wall" ]] && { other_wall=$wall; other_rss=$rss; }
+  fi
+done
+printf 'bdteval                  wall %6.2f s   peak RSS %6.1f MB\n' "$fast_wall" "$(awk "BEGIN { print $fast_rss / 1024 }")"
+if [[ -n $compare ]]; then
+  printf 'bdteval of OTHER         wall %6.2f s   peak RSS %6.1f MB\n' "$other_wall" "$(awk "BEGIN { print $other_rss / 1024 }")"
+  if cmp -s "$work/bdteval.out" "$work/other.out"; then
+    echo "standard output: identical"
+  else
+    echo "standard output: DIFFERENT" >&2
+    exit 1
+  fi
+  awk "BEGIN { printf \"OTHER / BUILD_DIR: %.2fx\n\", $other_wall / $fast_wall }"
+fi
 
 if ((straightforward)); then
   timed_run "$baseline" straightforward
