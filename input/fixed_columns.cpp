@@ -26,8 +26,8 @@ constexpr FixedField header_fields[] = {
     real_field(134, 10, 5),
 };
 constexpr FixedField weights_fields[] = {
-    real_field(2, 12, 5),  real_field(15, 12, 5),  real_field(28, 12, 5),  real_field(41, 12, 5),
-    real_field(54, 12, 5), real_field(67, 12, 5),  real_field(80, 12, 5),  real_field(93, 12, 5),
+    real_field(2, 12, 5),   real_field(15, 12, 5),  real_field(28, 12, 5), real_field(41, 12, 5),
+    real_field(54, 12, 5),  real_field(67, 12, 5),  real_field(80, 12, 5), real_field(93, 12, 5),
     real_field(106, 12, 5), real_field(119, 12, 5),
 };
 constexpr FixedField node_fields[] = {
@@ -118,8 +118,9 @@ BDT_SCAN_TARGETS std::optional<FieldError> read_fixed_fields(std::string_view li
     FieldValue& value = values[f];
     value.integer = 0;  // also real 0.0
     if (read_in_place(padded + first, field, value)) continue;
-    const std::string_view columns =
-        first < line.size() ? line.substr(first, static_cast<size_t>(field.width)) : std::string_view{};
+    const std::string_view columns = first < line.size()
+                                         ? line.substr(first, static_cast<size_t>(field.width))
+                                         : std::string_view{};
     value.integer = 0;
     if (!read_compacted(columns, field, value))
       return FieldError{f + 1, field.first_column, field.first_column + field.width - 1,

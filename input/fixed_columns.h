@@ -20,7 +20,7 @@ inline constexpr int kMaxLastColumn = 143;
 
 struct FixedField {
   FieldKind kind;
-  int first_column;      // 1-based
+  int first_column;  // 1-based
   int width;
   int implied_decimals;  // reals only
 };

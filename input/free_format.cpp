@@ -11,7 +11,9 @@ namespace bdt {
 namespace {
 
 bool is_blank(int c) { return kItemBytes[static_cast<char>(c)] == ItemByte::blank; }
-bool ends_token(int c) { return c == TextFile::kEnd || kItemBytes[static_cast<char>(c)] != ItemByte::other; }
+bool ends_token(int c) {
+  return c == TextFile::kEnd || kItemBytes[static_cast<char>(c)] != ItemByte::other;
+}
 
 // Where the item bytes lie in the 64 bytes from a point of the block: bit i
 // for byte i. Found sixteen bytes at a time, so that the items inside are
@@ -48,14 +50,9 @@ FreeFormatReader::Reals FreeFormatReader::read_reals(float* values, int count) {
     if (v == count) break;
     float x;
     switch (const Item item = next_real(x)) {
-      case Item::value:
-        values[v++] = x;
-        break;
-      case Item::null:
-        ++v;
-        break;
-      default:
-        return {v, item};
+      case Item::value: values[v++] = x; break;
+      case Item::null: ++v; break;
+      default: return {v, item};
     }
   }
   return {count, Item::value};
@@ -164,8 +161,7 @@ FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, f
 
   // r*c and r*: a positive repeat count, then the value or nothing.
   const size_t star = token_.find('*');
-  if (star != std::string::npos && star > 0 &&
-      token_.find_first_not_of("0123456789") == star) {
+  if (star != std::string::npos && star > 0 && token_.find_first_not_of("0123456789") == star) {
     int32_t count = 0;
     if (!parse_int32(std::string_view(token_).substr(0, star), count) || count <= 0)
       return Item::bad;

@@ -67,7 +67,6 @@ class FreeFormatReader {
   // rather than collected without limit.
   static constexpr size_t kMaxToken = 4096;
 
-
   Item next(bool real, int32_t* integer_out, float* real_out);
   int read_plain_reals(float* values, int first, int count);
   Item convert(const std::string& text, bool real, int32_t* integer_out, float* real_out);
@@ -76,7 +75,7 @@ class FreeFormatReader {
   bool expect_separator_ = false;  // a value was read and its comma not yet seen
   bool slash_seen_ = false;
   int64_t repeats_left_ = 0;
-  std::string repeated_;           // the c of r*c; empty for r* nulls
+  std::string repeated_;  // the c of r*c; empty for r* nulls
   std::string token_;
   long item_line_ = 0;
 };

@@ -61,7 +61,8 @@ bool parse_real_exact(std::string_view text, const RealForm& form, float& out) {
     bool exponent_sign_negative = false;
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
       ++i;
-      if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent_sign_negative = text[i++] == '-';
+      if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        exponent_sign_negative = text[i++] == '-';
     } else if (c == '+' || c == '-') {
       exponent_sign_negative = c == '-';
       ++i;

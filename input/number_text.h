@@ -8,7 +8,7 @@
 namespace bdt {
 
 struct RealForm {
-  int implied_decimals = 0;      // fraction digits when the text has no point
+  int implied_decimals = 0;        // fraction digits when the text has no point
   bool bare_sign_is_zero = false;  // "+", "-", ".", "E5": 0.0 instead of an error
 };
 

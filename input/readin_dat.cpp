@@ -22,17 +22,14 @@ std::string where(const FreeFormatReader& reader) {
 bool read_count(FreeFormatReader& reader, TextFile& file, const char* what, int32_t& count) {
   switch (reader.next_integer(count)) {
     case FreeFormatReader::Item::value:
-    case FreeFormatReader::Item::null:
-      return true;
-    case FreeFormatReader::Item::slash:
-      return false;
+    case FreeFormatReader::Item::null: return true;
+    case FreeFormatReader::Item::slash: return false;
     case FreeFormatReader::Item::end_of_file:
       if (file.failed()) read_error(file);
       input_failure(std::string(kEventFile) + ": the file ends at line " +
                     std::to_string(file.line()) + " before the " + what +
                     " (expected two integers: signal and background counts)");
-    case FreeFormatReader::Item::bad:
-      break;
+    case FreeFormatReader::Item::bad: break;
   }
   input_failure(where(reader) + ", " + what + ": found " + quoted(reader.item_text()) +
                 ", expected an integer");

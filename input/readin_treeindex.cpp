@@ -15,7 +15,9 @@ namespace {
 // than read without bound.
 constexpr size_t kMaxLineBytes = 4096;
 
-std::string at_line(long line) { return std::string(kModelFile) + ", line " + std::to_string(line); }
+std::string at_line(long line) {
+  return std::string(kModelFile) + ", line " + std::to_string(line);
+}
 
 std::string field_place(long line, int field, int first, int last) {
   return at_line(line) + ", field " + std::to_string(field) + " (columns " + std::to_string(first) +
@@ -30,14 +32,11 @@ struct LineName {
 
   std::string text() const {
     switch (kind) {
-      case Kind::header:
-        return "the header line";
-      case Kind::weights_line:
-        return "a weights line";
+      case Kind::header: return "the header line";
+      case Kind::weights_line: return "a weights line";
       case Kind::weights:
         return "the weights of trees " + std::to_string(first) + "-" + std::to_string(last);
-      case Kind::node:
-        break;
+      case Kind::node: break;
     }
     return "node " + std::to_string(first) + " of tree " + std::to_string(last);
   }
@@ -73,14 +72,16 @@ class ModelLines {
         return line;
       case TextFile::LineRead::too_long:
         if (layout) read_fields(line, what, *layout, count, values);
-        input_failure(at_line(number_) + ": the line goes on beyond " + std::to_string(kMaxLineBytes) +
-                      " bytes, far more than " + what.text() + " needs");
-      case TextFile::LineRead::end_of_file:
-        break;
+        input_failure(at_line(number_) + ": the line goes on beyond " +
+                      std::to_string(kMaxLineBytes) + " bytes, far more than " + what.text() +
+                      " needs");
+      case TextFile::LineRead::end_of_file: break;
     }
-    if (file_.failed()) input_failure(std::string("cannot read ") + kModelFile + ": " + file_.error());
-    input_failure(std::string(kModelFile) + ": the file ends after line " + std::to_string(number_ - 1) +
-                  ", expected " + what.text() + " on line " + std::to_string(number_));
+    if (file_.failed())
+      input_failure(std::string("cannot read ") + kModelFile + ": " + file_.error());
+    input_failure(std::string(kModelFile) + ": the file ends after line " +
+                  std::to_string(number_ - 1) + ", expected " + what.text() + " on line " +
+                  std::to_string(number_));
   }
 
   void read(const LineName& what, const FixedLayout& layout, int count, FieldValue* values) {
@@ -91,8 +92,8 @@ class ModelLines {
   void close() { file_.close(); }
 
  private:
-  void read_fields(std::string_view line, const LineName& what, const FixedLayout& layout, int count,
-                   FieldValue* values) const {
+  void read_fields(std::string_view line, const LineName& what, const FixedLayout& layout,
+                   int count, FieldValue* values) const {
     if (auto error = read_fixed_fields(line, layout, count, values))
       input_failure(field_place(number_, error->field, error->first_column, error->last_column) +
                     " of " + what.text() + ": found " + quoted(error->text) + ", expected " +
@@ -103,7 +104,8 @@ class ModelLines {
   long number_ = 0;
 };
 
-void refuse_size(long line, int field, const char* name, int32_t value, int32_t limit, const char* unit) {
+void refuse_size(long line, int field, const char* name, int32_t value, int32_t limit,
+                 const char* unit) {
   input_failure(field_place(line, header_layout, field) + ": " + name + " " +
                 std::to_string(value) + " is more than the " + std::to_string(limit) + " " + unit +
                 " the program holds");

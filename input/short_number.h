@@ -98,7 +98,8 @@ inline bool short_to_float(uint64_t m, int scale, bool negative, float& out) {
   // double mantissa bits below float precision are 1000...0 at a midpoint.
   constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;
   constexpr uint64_t kMidpoint = uint64_t{1} << 28;
-  if ((std::bit_cast<uint64_t>(d) & kBelowFloat) - (kMidpoint - kMidpointMargin) <= 2 * kMidpointMargin)
+  if ((std::bit_cast<uint64_t>(d) & kBelowFloat) - (kMidpoint - kMidpointMargin) <=
+      2 * kMidpointMargin)
     return false;
   const uint32_t sign = negative ? 0x80000000u : 0u;
   out = std::bit_cast<float>(std::bit_cast<uint32_t>(static_cast<float>(d)) | sign);

@@ -90,15 +90,23 @@ void read_model(benchmark::State& state, Read read) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(files.model().size()));
 }
 
-void BM_EventsMemoryPass(benchmark::State& state) { pass_over(state, FullSizeFiles::get().events()); }
-void BM_EventsReference(benchmark::State& state) { read_events(state, [] { test::reference::readin_dat(); }); }
-void BM_EventsProduction(benchmark::State& state) { read_events(state, [] { readin_dat(); }); }
+void BM_EventsMemoryPass(benchmark::State& state) {
+  pass_over(state, FullSizeFiles::get().events());
+}
+void BM_EventsReference(benchmark::State& state) {
+  read_events(state, [] { test::reference::readin_dat(); });
+}
+void BM_EventsProduction(benchmark::State& state) {
+  read_events(state, [] { readin_dat(); });
+}
 
 void BM_ModelMemoryPass(benchmark::State& state) { pass_over(state, FullSizeFiles::get().model()); }
 void BM_ModelReference(benchmark::State& state) {
   read_model(state, [] { test::reference::readin_treeindex(1); });
 }
-void BM_ModelProduction(benchmark::State& state) { read_model(state, [] { readin_treeindex(1); }); }
+void BM_ModelProduction(benchmark::State& state) {
+  read_model(state, [] { readin_treeindex(1); });
+}
 
 BENCHMARK(BM_EventsMemoryPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EventsReference)->Unit(benchmark::kMillisecond);

@@ -42,13 +42,44 @@ std::string format(const char* spec, double x, int precision) {
 // floats and their neighbours, the subnormal range and the overflow edge.
 std::vector<std::string> number_texts() {
   std::mt19937_64 rng(2024);
-  std::vector<std::string> texts = {
-      "0", "-0", "+0", "0.0", "-0.0", ".5", "5.", "-.5", "+5.", "0e999", "-0e-999", "1e22", "1e23",
-      "1e-22", "1e-23", "9007199254740991", "9007199254740992", "9007199254740993",
-      "9999999999999999999", "99999999999999999999", "16777217", "33554433", "3.4028235e38",
-      "3.40282357e38", "3.4028236e38", "1.17549435e-38", "1.1754942e-38", "1.401298464324817e-45",
-      "7.006492321624085e-46", "7.006492321624086e-46", "1D5", "1d-5", "1.5+3", "1.5-3", "15-1",
-      "0000000000000000000001.5", "1.0000000000000000000000", "4.0000000000000000000e-20"};
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "+0",
+                                    "0.0",
+                                    "-0.0",
+                                    ".5",
+                                    "5.",
+                                    "-.5",
+                                    "+5.",
+                                    "0e999",
+                                    "-0e-999",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "9007199254740991",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "9999999999999999999",
+                                    "99999999999999999999",
+                                    "16777217",
+                                    "33554433",
+                                    "3.4028235e38",
+                                    "3.40282357e38",
+                                    "3.4028236e38",
+                                    "1.17549435e-38",
+                                    "1.1754942e-38",
+                                    "1.401298464324817e-45",
+                                    "7.006492321624085e-46",
+                                    "7.006492321624086e-46",
+                                    "1D5",
+                                    "1d-5",
+                                    "1.5+3",
+                                    "1.5-3",
+                                    "15-1",
+                                    "0000000000000000000001.5",
+                                    "1.0000000000000000000000",
+                                    "4.0000000000000000000e-20"};
   std::uniform_int_distribution<int> digit(0, 9);
   for (int length = 1; length <= 26; ++length) {
     for (int k = 0; k < 40; ++k) {
@@ -83,7 +114,8 @@ std::vector<std::string> number_texts() {
   }
   // Short decimals as data files hold them.
   std::uniform_real_distribution<double> value(-1000, 1000);
-  for (int k = 0; k < 20000; ++k) texts.push_back(format("%.*g", value(rng), 1 + static_cast<int>(rng() % 9)));
+  for (int k = 0; k < 20000; ++k)
+    texts.push_back(format("%.*g", value(rng), 1 + static_cast<int>(rng() % 9)));
   return texts;
 }
 
@@ -123,9 +155,7 @@ Outcome run_reader(Run run, Snapshot snapshot) {
   ::testing::internal::CaptureStdout();
   try {
     run();
-  } catch (const Refused& refusal) {
-    outcome.refusal = refusal.what();
-  }
+  } catch (const Refused& refusal) { outcome.refusal = refusal.what(); }
   outcome.report = ::testing::internal::GetCapturedStdout();
   outcome.state = snapshot();
   return outcome;
@@ -156,9 +186,9 @@ void clear_model() {
   headinfo = {};
   alphadat = {};
   for (auto* table : {&treeinfo.purity_ge, &treeinfo.purity_lt, &treeinfo.cut_value})
-    std::memset((*table)[0], 0, sizeof (*table)[0]);
+    std::memset((*table)[0], 0, sizeof(*table)[0]);
   for (auto* table : {&treeinfo.next_ge, &treeinfo.next_lt, &treeinfo.cut_var})
-    std::memset((*table)[0], 0, sizeof (*table)[0]);
+    std::memset((*table)[0], 0, sizeof(*table)[0]);
 }
 
 std::vector<char> model_state() {
@@ -249,12 +279,17 @@ std::string random_item(std::mt19937_64& rng) {
     case 0: return std::to_string(static_cast<int>(rng() % 2000) - 1000);
     case 1: return format("%.*e", value(rng), static_cast<int>(rng() % 10));
     case 2: return format("%.*E", value(rng) * 1e-30, 5);
-    case 3: return format("%.*f", value(rng), static_cast<int>(rng() % 4)) + "D" + std::to_string(rng() % 5);
-    case 4: return format("%.*f", value(rng), 3) + (rng() % 2 ? "+" : "-") + std::to_string(rng() % 40);
+    case 3:
+      return format("%.*f", value(rng), static_cast<int>(rng() % 4)) + "D" +
+             std::to_string(rng() % 5);
+    case 4:
+      return format("%.*f", value(rng), 3) + (rng() % 2 ? "+" : "-") + std::to_string(rng() % 40);
     case 5: return format("%.*g", value(rng), 17 + static_cast<int>(rng() % 10));
     case 6: return std::to_string(1 + rng() % 4) + "*" + format("%.*g", value(rng), 6);
     case 7: return std::to_string(1 + rng() % 3) + "*";
-    case 8: return (const char*[]){"NaN", "-inf", "Infinity", "+NAN", ".5", "5.", "-0", "+.25"}[rng() % 8];
+    case 8:
+      return (const char*[]){
+          "NaN", "-inf", "Infinity", "+NAN", ".5", "5.", "-0", "+.25"}[rng() % 8];
     case 9: return "0.000000000000000000000000000000000001" + std::to_string(rng() % 100);
     default: return format("%.*g", value(rng), 1 + static_cast<int>(rng() % 8));
   }
@@ -307,7 +342,8 @@ TEST_F(ReaderDiff, EventFilesWellFormedAndDamaged) {
   for (int round = 0; round < 100; ++round) {
     const std::string text = random_event_file(rng, 1 + static_cast<int>(rng() % 12));
     expect_same_events(text, "well-formed, round " + std::to_string(round));
-    for (int d = 0; d < 4; ++d) expect_same_events(damaged(text, rng), "damaged, round " + std::to_string(round));
+    for (int d = 0; d < 4; ++d)
+      expect_same_events(damaged(text, rng), "damaged, round " + std::to_string(round));
   }
 }
 
@@ -326,18 +362,19 @@ TEST_F(ReaderDiff, EventFilesAcrossManyBlocks) {
 // forms, blanks inside or around, implied decimals, signs alone.
 std::string field_variant(const std::string& field, std::mt19937_64& rng) {
   const size_t width = field.size();
-  std::string text = field.substr(field.find_first_not_of(' ') == std::string::npos
-                                      ? width
-                                      : field.find_first_not_of(' '));
+  std::string text = field.substr(
+      field.find_first_not_of(' ') == std::string::npos ? width : field.find_first_not_of(' '));
   switch (rng() % 9) {
     case 0:
       if (const size_t e = text.find('E'); e != std::string::npos) text[e] = "DdeE"[rng() % 4];
       break;
     case 1:
-      if (const size_t e = text.find('E'); e != std::string::npos) text.erase(e, 1);  // sign-only exponent
+      if (const size_t e = text.find('E'); e != std::string::npos)
+        text.erase(e, 1);  // sign-only exponent
       break;
     case 2:
-      if (const size_t p = text.find('.'); p != std::string::npos) text.erase(p, 1);  // implied decimals
+      if (const size_t p = text.find('.'); p != std::string::npos)
+        text.erase(p, 1);  // implied decimals
       break;
     case 3:
       if (text.size() > 2) text.insert(1 + rng() % (text.size() - 1), " ");
@@ -362,7 +399,8 @@ std::string varied_model(std::string text, std::mt19937_64& rng) {
       const size_t width = line.size() % 13 == 0 ? 12 : 10;  // node and weight lines vs the header
       const size_t fields = line.size() / (width + 1);
       const size_t f = rng() % fields;
-      line.replace(f * (width + 1) + 1, width, field_variant(line.substr(f * (width + 1) + 1, width), rng));
+      line.replace(f * (width + 1) + 1, width,
+                   field_variant(line.substr(f * (width + 1) + 1, width), rng));
     }
     if (rng() % 20 == 0) line += "\r";
     out += line + "\n";
@@ -384,7 +422,8 @@ TEST_F(ReaderDiff, ModelFilesWellFormedVariedAndDamaged) {
     expect_same_model(text, "generated, round " + std::to_string(round));
     for (int v = 0; v < 3; ++v)
       expect_same_model(varied_model(text, rng), "varied, round " + std::to_string(round));
-    for (int d = 0; d < 3; ++d) expect_same_model(damaged(text, rng), "damaged, round " + std::to_string(round));
+    for (int d = 0; d < 3; ++d)
+      expect_same_model(damaged(text, rng), "damaged, round " + std::to_string(round));
   }
 }
 
