@@ -9,8 +9,6 @@
 namespace bdt {
 
 namespace {
-// Small enough to stay in the second-level cache while it is scanned.
-constexpr size_t kBlockSize = 256 * 1024;
 // After the data: the zero byte, and room for scanners that read up to 80
 // bytes from any byte before it (free_format.cpp, short_number.h).
 constexpr size_t kPadding = 96;
@@ -32,7 +30,7 @@ TextFile::~TextFile() { close(); }
 
 char* TextFile::data() { return block_.get() + kFrontPadding; }
 
-bool TextFile::open(const char* name) {
+bool TextFile::open(const char* name, size_t block_size) {
   close();
   name_ = name;
   error_.clear();
@@ -41,7 +39,7 @@ bool TextFile::open(const char* name) {
     error_ = std::strerror(errno);
     return false;
   }
-  capacity_ = kBlockSize;
+  capacity_ = block_size > 0 ? block_size : 1;
   block_.reset(new char[kFrontPadding + capacity_ + kPadding]());
   pos_ = end_ = counted_ = data();
   return true;

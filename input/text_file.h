@@ -24,8 +24,14 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();
 
+  // Bytes read from the file at a time: small enough to stay in the
+  // second-level cache while they are scanned.
+  static constexpr size_t kBlockSize = 256 * 1024;
+
   // Opens `name` for reading; on failure `error()` holds the system's reason.
-  bool open(const char* name);
+  // A smaller block size is for tests of the scanners at block ends; it
+  // must exceed any line next_line() is to read.
+  bool open(const char* name, size_t block_size = kBlockSize);
   // Reads `bytes` (copied) as if they were the whole file `name`, so that a
   // harness can run a reader many times without touching the disk.
   void open_bytes(const char* name, std::string_view bytes);

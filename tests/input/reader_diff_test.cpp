@@ -209,8 +209,10 @@ class ReaderDiff : public ::testing::Test {
   void SetUp() override { set_input_failure_handler(throw_refusal); }
   void TearDown() override { set_input_failure_handler(nullptr); }
 
-  // Both event readers on `text`, as a file (read in blocks) and as bytes.
-  void expect_same_events(const std::string& text, const std::string& what) {
+  // Both event readers on `text`, as a file (read in blocks of
+  // `block_size`) and as bytes.
+  void expect_same_events(const std::string& text, const std::string& what,
+                          size_t block_size = TextFile::kBlockSize) {
     dir_.write(kEventFile, text);
     const std::string path = dir_.file(kEventFile);
     const Outcome reference = run_reader(
@@ -225,7 +227,7 @@ class ReaderDiff : public ::testing::Test {
         [&] {
           clear_events();
           TextFile file;
-          ASSERT_TRUE(file.open(path.c_str()));
+          ASSERT_TRUE(file.open(path.c_str(), block_size));
           readin_dat_from(file);
         },
         event_state);
@@ -344,6 +346,20 @@ TEST_F(ReaderDiff, EventFilesWellFormedAndDamaged) {
     expect_same_events(text, "well-formed, round " + std::to_string(round));
     for (int d = 0; d < 4; ++d)
       expect_same_events(damaged(text, rng), "damaged, round " + std::to_string(round));
+  }
+}
+
+TEST_F(ReaderDiff, EventFilesInSmallBlocks) {
+  // Every item, separator and line end meets a block end somewhere.
+  std::mt19937_64 rng(13);
+  for (const size_t block_size : {1, 2, 7, 16, 63, 64, 65, 200}) {
+    for (int round = 0; round < 12; ++round) {
+      const std::string what =
+          "block of " + std::to_string(block_size) + ", round " + std::to_string(round);
+      const std::string text = random_event_file(rng, 1 + static_cast<int>(rng() % 4));
+      expect_same_events(text, what, block_size);
+      expect_same_events(damaged(text, rng), what + ", damaged", block_size);
+    }
   }
 }
 
