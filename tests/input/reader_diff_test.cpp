@@ -352,7 +352,8 @@ TEST_F(ReaderDiff, EventFilesWellFormedAndDamaged) {
 TEST_F(ReaderDiff, EventFilesInSmallBlocks) {
   // Every item, separator and line end meets a block end somewhere.
   std::mt19937_64 rng(13);
-  for (const size_t block_size : {1, 2, 7, 16, 63, 64, 65, 200}) {
+  for (const size_t block_size : {size_t{1}, size_t{2}, size_t{7}, size_t{16}, size_t{63},
+                                  size_t{64}, size_t{65}, size_t{200}}) {
     for (int round = 0; round < 12; ++round) {
       const std::string what =
           "block of " + std::to_string(block_size) + ", round " + std::to_string(round);
