@@ -8,9 +8,10 @@
 //     (E, D, d, sign only) and read with the fixed-column rules;
 //   - 9 significant digits as "%.9g" (plain digits for moderate exponents);
 //   - the shortest text that reads back as the same float;
-//   - the shortest double text of the midpoint between the float and its
-//     successor in magnitude, which lies just above or below the rounding
-//     boundary (or on it) and so decides on digits far beyond the ninth.
+//   - the midpoint between the float and its successor in magnitude, the
+//     boundary where rounding changes: its shortest double text, just above
+//     or below it (or on it), and for a quarter of the patterns all its
+//     digits (a tie, to even).
 // The first two and the shortest text must also give the original bits from
 // strtof, which checks the printer and the oracle themselves.
 //
@@ -44,9 +45,12 @@ constexpr size_t kMaxReported = 8;
 constexpr uint32_t kMagnitude = 0x7FFFFFFF;
 constexpr uint32_t kInfinityBits = 0x7F800000;
 constexpr uint32_t kLargestFinite = 0x7F7FFFFF;
+// Mantissas ending in binary 11 (a quarter of them, each binade's last float
+// among them) also get the exact midpoint, the costliest text to read.
+constexpr uint32_t kExactMidpointLowBits = 0x3;
 
-const RealForm kFreeForm{};            // the event file and free-format reads
-const RealForm kFixedForm{5, true};    // a fixed-column field (implied decimals)
+const RealForm kFreeForm{};          // the event file and free-format reads
+const RealForm kFixedForm{5, true};  // a fixed-column field (implied decimals)
 
 uint32_t bits_of(float x) { return std::bit_cast<uint32_t>(x); }
 float float_of(uint32_t b) { return std::bit_cast<float>(b); }
@@ -76,7 +80,7 @@ class Sweep {
  private:
   // A NUL-terminated copy of a text, for strtof and for respelling.
   struct Text {
-    char data[64];
+    char data[160];  // the longest, an exact midpoint, has 113 significant digits
     size_t size = 0;
     std::string_view view() const { return {data, size}; }
   };
@@ -88,7 +92,8 @@ class Sweep {
       const uint64_t first = next_.fetch_add(kChunk, std::memory_order_relaxed);
       if (first >= kPatterns) break;
       // The multiples of the stride within the chunk.
-      for (uint64_t p = (first + stride_ - 1) / stride_ * stride_; p < first + kChunk; p += stride_) {
+      for (uint64_t p = (first + stride_ - 1) / stride_ * stride_; p < first + kChunk;
+           p += stride_) {
         const uint32_t pattern = static_cast<uint32_t>(p);
         if ((pattern & kMagnitude) > kLargestFinite) continue;  // Inf and NaN: see below
         local_texts += check_pattern(pattern);
@@ -102,11 +107,7 @@ class Sweep {
     const float x = float_of(pattern);
     Text e9 = print(x, std::chars_format::scientific, 8);
     Text g9 = print(x, std::chars_format::general, 9);
-    Text shortest;
-    shortest.size = static_cast<size_t>(
-        std::to_chars(shortest.data, shortest.data + sizeof shortest.data - 1, x).ptr -
-        shortest.data);
-    shortest.data[shortest.size] = '\0';
+    Text shortest = shortest_text(x);
 
     const uint32_t e9_oracle = strtof_bits(e9);
     expect(pattern, e9, "%.9e by strtof", true, e9_oracle, pattern);
@@ -122,9 +123,13 @@ class Sweep {
     expect(pattern, shortest, "shortest by strtof", true, strtof_bits(shortest), pattern);
     expect_read(pattern, shortest, "shortest", kFreeForm, pattern);
 
-    const Text near = midpoint_text(pattern);
-    expect_read(pattern, near, "midpoint to its successor", kFreeForm, strtof_bits(near));
-    return 5;
+    const double mid = midpoint(pattern);
+    const Text near = shortest_text(mid);
+    expect_read(pattern, near, "near the midpoint to its successor", kFreeForm, strtof_bits(near));
+    if ((pattern & kExactMidpointLowBits) != kExactMidpointLowBits) return 5;
+    const Text exact = exact_double(mid);
+    expect_read(pattern, exact, "midpoint to its successor", kFreeForm, strtof_bits(exact));
+    return 6;
   }
 
   static Text print(float x, std::chars_format format, int precision) {
@@ -135,22 +140,29 @@ class Sweep {
     return t;
   }
 
-  // "d.ddddddddde+XX" in another of the reader's exponent spellings.
+  // The shortest text that reads back as the same value. For the double of
+  // a midpoint it differs from it by less than half a double's unit, so
+  // which way it rounds to float depends on digits far beyond the ninth.
+  template <typename Real>
+  static Text shortest_text(Real x) {
+    Text t;
+    t.size = static_cast<size_t>(std::to_chars(t.data, t.data + sizeof t.data - 1, x).ptr - t.data);
+    t.data[t.size] = '\0';
+    return t;
+  }
+
+  // "d.ddddddddde+XX" in another of the reader's exponent spellings:
+  // variant 0 "E+XX", 1 "D+XX", 2 "dXX" (a '+' left out), 3 "+XX" (no letter).
   static Text respell(const Text& e_form, uint32_t variant) {
+    static constexpr const char* kLetters[] = {"E", "D", "d", ""};
     Text t;
     const std::string_view s = e_form.view();
     const size_t e = s.find('e');
-    const std::string_view mantissa = s.substr(0, e);
     const char sign = s[e + 1];
-    const std::string_view digits = s.substr(e + 2);
-    std::string out(mantissa);
-    switch (variant) {
-      case 0: out += 'E'; out += sign; break;
-      case 1: out += 'D'; out += sign; break;
-      case 2: out += 'd'; if (sign == '-') out += sign; break;  // no '+'
-      default: out += sign; break;  // sign only, no letter
-    }
-    out += digits;
+    std::string out(s.substr(0, e));
+    out += kLetters[variant];
+    if (variant != 2 || sign == '-') out += sign;
+    out += s.substr(e + 2);
     out.copy(t.data, sizeof t.data - 1);
     t.size = out.size();
     t.data[t.size] = '\0';
@@ -158,18 +170,30 @@ class Sweep {
   }
 
   // The midpoint between |x| and the next float up (2^128 beyond the largest
-  // finite one) is exact in double; its shortest double text differs from it
-  // by less than half a double's unit, so which way it rounds to float
-  // depends on digits far beyond the ninth.
-  static Text midpoint_text(uint32_t pattern) {
+  // finite one), with the sign of x; exact in double.
+  static double midpoint(uint32_t pattern) {
     const uint32_t magnitude = pattern & kMagnitude;
     const double low = static_cast<double>(float_of(magnitude));
     const double high = magnitude == kLargestFinite ? std::ldexp(1.0, 128)
                                                     : static_cast<double>(float_of(magnitude + 1));
-    double mid = low + (high - low) / 2;
-    if (pattern != magnitude) mid = -mid;
+    const double mid = low + (high - low) / 2;
+    return pattern == magnitude ? mid : -mid;
+  }
+
+  // Every digit of the double (a tie, which rounds to the even neighbour),
+  // trailing zeros of the mantissa dropped. A midpoint is an odd multiple of
+  // 2^-150 at the least, at most 25 bits wide: 113 significant digits cover it.
+  static Text exact_double(double d) {
+    char digits[160];
+    const char* end =
+        std::to_chars(digits, digits + sizeof digits, d, std::chars_format::scientific, 112).ptr;
+    const std::string_view all(digits, static_cast<size_t>(end - digits));
+    const size_t e = all.find('e');
+    const size_t last = all.find_last_not_of('0', e - 1);
+    const size_t keep = all[last] == '.' ? last : last + 1;
     Text t;
-    t.size = static_cast<size_t>(std::to_chars(t.data, t.data + sizeof t.data - 1, mid).ptr - t.data);
+    all.copy(t.data, keep);
+    t.size = keep + all.copy(t.data + keep, all.size() - e, e);
     t.data[t.size] = '\0';
     return t;
   }
@@ -229,8 +253,10 @@ TEST(NumberTextExhaustive, EveryFloatReadsBackAsStrtofReadsIt) {
                 sweep.texts_checked(), stride == 1 ? "all finite" : "sampled finite", threads);
   }
   if (stride == 1) {
-    // 2^32 patterns less the 2^24 - 2 NaNs and two infinities, five texts each.
-    EXPECT_EQ(sweep.texts_checked(), (kPatterns - (uint64_t{1} << 24)) * 5);
+    // 2^32 patterns less the 2^24 - 2 NaNs and two infinities, five texts
+    // each and a sixth for a quarter of them.
+    const uint64_t finite = kPatterns - (uint64_t{1} << 24);
+    EXPECT_EQ(sweep.texts_checked(), finite * 5 + finite / 4);
   }
 }
 
@@ -251,16 +277,15 @@ TEST(NumberTextExhaustive, InfinityAndNanWordsAsStrtofReadsThem) {
     float fixed = 0.0f;
     ASSERT_TRUE(parse_real(text, kFixedForm, fixed)) << text;
     EXPECT_EQ(std::isnan(fixed), std::isnan(ours)) << text;
-    if (!std::isnan(ours)) {
-      EXPECT_EQ(hex(bits_of(fixed)), hex(bits_of(ours))) << text;
-    }
+    if (!std::isnan(ours)) { EXPECT_EQ(hex(bits_of(fixed)), hex(bits_of(ours))) << text; }
   }
   // The printer's own texts for the two infinite patterns.
   for (const uint32_t pattern : {kInfinityBits, kInfinityBits | 0x80000000u}) {
     char text[16];
     const auto end = std::to_chars(text, text + sizeof text, float_of(pattern)).ptr;
     float ours = 0.0f;
-    ASSERT_TRUE(parse_real(std::string_view(text, static_cast<size_t>(end - text)), kFreeForm, ours));
+    ASSERT_TRUE(
+        parse_real(std::string_view(text, static_cast<size_t>(end - text)), kFreeForm, ours));
     EXPECT_EQ(hex(bits_of(ours)), hex(pattern));
   }
 }
