@@ -14,7 +14,6 @@ std::vector<GoldenCase> golden_cases() {
   std::vector<GoldenCase> cases;
   for (const auto& [label, root] : {std::pair{"golden", BDTEVAL_GOLDEN_DIR},
                                     std::pair{"golden-qe", BDTEVAL_GOLDEN_QE_DIR}}) {
-    if (!fs::is_directory(root)) continue;
     for (const auto& entry : fs::directory_iterator(root)) {
       const fs::path ntp = entry.path() / "trelvander.ntp";
       if (!fs::is_regular_file(ntp)) continue;
