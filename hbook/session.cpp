@@ -9,13 +9,13 @@
 #include "hbook/clock.h"
 #include "hbook/diagnostics.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 namespace {
 
 // The one store size the store addresses in the objects are measured for.
 constexpr int32_t kStoreWords = 1000000;
-constexpr int32_t kRecordLength = 1024;
+constexpr int32_t kRecordLength = static_cast<int32_t>(format::kRecordWords);
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -175,7 +175,7 @@ void Session::hfn_rejected(int32_t id) {
 void Session::flush(int slot) {
   Ntuple& nt = *ntuples_[slot];
   nt.count_flush();
-  write_object(ObjectKind::kBuffer, slot, nt.buffers_flushed(), kHiddenKeyFlag);
+  write_object(ObjectKind::kBuffer, slot, nt.buffers_flushed(), format::kHiddenKeyFlag);
   // The header goes out once the ntuple has a buffer on disk, so that a
   // reader finds it; HROUT adds the final cycle.
   if (nt.buffers_flushed() == 1) write_object(ObjectKind::kFirstHeader, slot, 0, 0);
@@ -288,4 +288,4 @@ void Session::hrend(std::string_view top) {
   current_dir_ = Dir::kPawc;
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -13,7 +13,7 @@
 #include "hbook/ntuple.h"
 #include "hbook/rz_file.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 class Session {
  public:
@@ -26,11 +26,12 @@ class Session {
   int32_t hrout(int32_t id, std::string_view option);
   void hrend(std::string_view top);
 
-  // HFN: the common case inline, everything else out of line.
+  // HFN: the common case inline, everything else out of line. The column
+  // counts are template arguments so that the row copy has a fixed size.
   void hfn(int32_t id, const float* row) {
     if (phase_ == Phase::kFilling) {
-      if (id == 10) return append<4>(0, row);
-      if (id == 12) return append<6>(1, row);
+      if (id == kNtupleShapes[0].id) return append<kNtupleShapes[0].columns>(0, row);
+      if (id == kNtupleShapes[1].id) return append<kNtupleShapes[1].columns>(1, row);
     }
     hfn_rejected(id);
   }
@@ -63,4 +64,4 @@ class Session {
   int booked_ = 0;
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/entries/support.h"
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpdump/value_format.h"
 
 namespace bdt::fuzz {

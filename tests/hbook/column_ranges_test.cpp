@@ -13,7 +13,7 @@
 #include "layer_run.h"
 #include "ntp_reader.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -73,4 +73,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

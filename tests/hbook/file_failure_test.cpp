@@ -18,7 +18,7 @@
 #include "hbook/hbook_layer.h"
 #include "synthetic_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 struct FailureCase {
@@ -102,4 +102,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

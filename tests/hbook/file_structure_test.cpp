@@ -9,7 +9,7 @@
 #include "ntp_reader.h"
 #include "synthetic_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 struct SizeCase {
@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 // Objects ending exactly on a record's last word change where RZ puts the
@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 TEST(DirectoryBeyond64kWords, DeletesTheNewestKeyToo) {
@@ -143,4 +143,4 @@ TEST(DirectoryBeyond64kWords, DeletesTheNewestKeyToo) {
 }
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

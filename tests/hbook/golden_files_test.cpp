@@ -14,7 +14,7 @@
 #include "golden_rows.h"
 #include "layer_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,4 +93,4 @@ INSTANTIATE_TEST_SUITE_P(AllReferenceRuns, GoldenFile, ::testing::ValuesIn(golde
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -14,7 +14,7 @@
 #include "ntp_reader.h"
 #include "synthetic_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 bool same_bytes(const std::string& a, const std::string& b) {
@@ -109,4 +109,4 @@ TEST(LayoutSwitch, PastTheDefaultQuotaKeepsEveryRow) {
 }
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

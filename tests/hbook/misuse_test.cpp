@@ -16,7 +16,7 @@
 #include "layer_run.h"
 #include "output/hbook_routines.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 enum class Stage { kBeforeHlimit, kBeforeOpen, kBeforeBooking, kAfterBooking, kAfterRows,
@@ -167,4 +167,4 @@ TEST(MisuseFlood, IsCutShort) {
 }
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <tuple>
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 namespace {
 
@@ -305,4 +305,4 @@ std::vector<std::string> NtpFile::structure_problems() const {
   return problems;
 }
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 struct Cycle {
   uint32_t index = 0;  // directory word of the entry
@@ -61,4 +61,4 @@ class NtpFile {
   std::vector<std::array<uint32_t, 3>> keys_;  // newest cycle index, key 1, key 2
 };
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 uint32_t synthetic_bits(int32_t id, uint64_t row, uint32_t column) {
   // splitmix64 of the coordinates
@@ -59,4 +59,4 @@ uint64_t rows_not_read_back(const NtpFile& file, int32_t id, uint64_t expected_r
   return wrong + (seen > expected_rows ? seen - expected_rows : expected_rows - seen);
 }
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -10,7 +10,7 @@
 #include "layer_run.h"
 #include "ntp_reader.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 uint32_t synthetic_bits(int32_t id, uint64_t row, uint32_t column);
 
@@ -31,4 +31,4 @@ int32_t write_synthetic(const std::string& path, const SyntheticRun& run,
 // are missing or extra), as a count.
 uint64_t rows_not_read_back(const NtpFile& file, int32_t id, uint64_t expected_rows);
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

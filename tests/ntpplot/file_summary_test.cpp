@@ -8,7 +8,7 @@
 #include <numeric>
 #include <string>
 
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::plot {
 namespace {
