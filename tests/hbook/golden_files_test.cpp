@@ -90,7 +90,7 @@ TEST_P(GoldenFile, IsRebuiltByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllReferenceRuns, GoldenFile, ::testing::ValuesIn(golden_cases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace bdt::hbook::test

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string&) { hrend_("LUN2", 4); }},
         MisuseCase{"hrend_twice", Stage::kAfterHrend, "HREND",
                    [](const std::string&) { hrend_("RWN", 3); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MisuseFlood, IsCutShort) {
   // A program calling HFN with a wrong ID in its inner loop must not write

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "layer_run.h"
-#include "ntp_reader.h"
+#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::hbook::test {
 
@@ -29,6 +29,6 @@ int32_t write_synthetic(const std::string& path, const SyntheticRun& run,
 
 // Rows of ntuple `id` in the file that differ from the generated ones (or
 // are missing or extra), as a count.
-uint64_t rows_not_read_back(const NtpFile& file, int32_t id, uint64_t expected_rows);
+uint64_t rows_not_read_back(const ntp::NtupleFile& file, int32_t id, uint64_t expected_rows);
 
 }  // namespace bdt::hbook::test

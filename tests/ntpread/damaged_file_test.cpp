@@ -153,7 +153,7 @@ TEST_P(DamagedFile, GivesAnErrorNamingTheProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandDamaged, DamagedFile, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A file whose records are 2048 words long is recognised as such and refused.
 TEST(DamagedFile, OtherRecordLengthIsNamed) {

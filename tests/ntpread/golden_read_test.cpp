@@ -68,8 +68,8 @@ TEST_P(GoldenRead, MemoryAndFileGiveTheSameRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllGoldenFiles, GoldenRead, ::testing::ValuesIn(test::golden_cases()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& p) {
+                           std::string name = p.param.name;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

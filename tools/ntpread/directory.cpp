@@ -35,12 +35,14 @@ ObjectLocation decode_cycle(const DirWords& d, uint64_t p, uint32_t version, con
   loc.directory_word = p;
   loc.flags = d[p + 1] & kCycleFlagsMask;
   if (version == kFormatDefault) {
+    loc.previous = d[p] & kLowHalfWord;
     loc.continuation_record = d[p] >> kHalfWordShift;
     loc.first_record = d[p + 2] >> kHalfWordShift;
     loc.first_word = d[p + 2] & kLowHalfWord;
     loc.length = d[p + 3] & kLowTwentyBits;
     loc.cycle = d[p + 3] >> kCycleNumberShift;
   } else {
+    loc.previous = d[p];
     loc.first_record = d[p + 2];
     loc.first_word = d[p + 3] & kLowTwentyBits;
     loc.cycle = d[p + 3] >> kCycleNumberShift;
@@ -65,8 +67,8 @@ std::string key_name(int32_t id, int32_t number) {
 }
 
 Directory::Directory(const RecordStore& store) : record_count_(store.record_count()) {
-  const std::vector<uint32_t> words = load_words(store);
-  read_keys(words);
+  load_words(store);
+  read_keys();
   build_index();
 }
 
@@ -76,7 +78,7 @@ bool Directory::is_directory_record(uint64_t record) const {
 
 // Assembles the directory array from record 2 and the records it lists,
 // checking the header words that say how big it is and where its parts are.
-std::vector<uint32_t> Directory::load_words(const RecordStore& store) {
+void Directory::load_words(const RecordStore& store) {
   std::vector<uint32_t> first(record_words);
   store.read_words(kFirstDirectoryRecord, 1, first);
   auto h = [&](uint64_t w) { return first[w - 1]; };
@@ -135,11 +137,11 @@ std::vector<uint32_t> Directory::load_words(const RecordStore& store) {
     throw Error("the directory lists one record twice (words " + std::to_string(ld + 1) + ".." +
                 std::to_string(ld + nrd) + ")");
   }
-  return words;
+  words_ = std::move(words);
 }
 
-void Directory::read_keys(const std::vector<uint32_t>& words) {
-  const DirWords d(words);
+void Directory::read_keys() {
+  const DirWords d(words_);
   const uint64_t ld = d[kDirLd], nrd = d[ld], le = d[kDirLe];
   const uint64_t lb = d[kDirLb], ls = d[kDirLs], lk = d[kDirLk], lf = d[kDirLf], lc = d[kDirLc];
   auto order_error = [&](const std::string& what) {
@@ -207,6 +209,18 @@ void Directory::build_index() {
   if (shared != cycles.end()) {
     throw Error("two keys point to the same cycle entry at " + word_text(*shared));
   }
+}
+
+uint32_t Directory::word(uint64_t w) const { return DirWords(words_)[w]; }
+
+ObjectLocation Directory::cycle(uint64_t index, const Key& key) const {
+  const DirWords d(words_);
+  const uint64_t lc = d[kDirLc], le = d[kDirLe];
+  if (index < lc || index + cycle_words(format_version_) - 1 > le) {
+    throw Error("cycle entry of key " + key_name(key.id, key.number) + " at " + word_text(index) +
+                " is outside the cycle area " + std::to_string(lc) + ".." + std::to_string(le));
+  }
+  return decode_cycle(d, index, format_version_, key);
 }
 
 const Key* Directory::find(int32_t id, int32_t number) const {

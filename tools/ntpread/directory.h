@@ -18,7 +18,8 @@ struct ObjectLocation {
   uint64_t length = 0;               // words
   uint32_t flags = 0;                // low byte of the cycle's date word
   uint32_t cycle = 0;
-  uint64_t directory_word = 0;       // where the cycle entry is, for messages
+  uint64_t directory_word = 0;       // where the cycle entry is
+  uint64_t previous = 0;             // the key's older cycle entry, 0 if none
 };
 
 struct Key {
@@ -43,18 +44,29 @@ class Directory {
   const std::vector<Key>& keys() const { return keys_; }
   const Key* find(int32_t id, int32_t number) const;
 
+  // The assembled directory array: word w (1-based, as its pointers count).
+  // Throws ntp::Error outside it.
+  uint32_t word(uint64_t w) const;
+  uint64_t word_count() const { return words_.size(); }
+
+  // The cycle entry at directory word `index` of `key`, e.g. an older one
+  // (ObjectLocation::previous). Throws ntp::Error if it lies outside the
+  // cycle area or names another key.
+  ObjectLocation cycle(uint64_t index, const Key& key) const;
+
  private:
   struct IndexEntry {
     uint64_t key;
     uint32_t position;
   };
 
-  std::vector<uint32_t> load_words(const RecordStore& store);
-  void read_keys(const std::vector<uint32_t>& dir);
+  void load_words(const RecordStore& store);
+  void read_keys();
   void build_index();
 
   uint32_t format_version_ = 0;
   uint64_t record_count_ = 0;
+  std::vector<uint32_t> words_;
   std::vector<uint64_t> records_;
   std::vector<Key> keys_;
   std::vector<IndexEntry> index_;

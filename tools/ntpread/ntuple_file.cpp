@@ -56,6 +56,10 @@ NtupleInfo NtupleFile::read_header(const Key& key) const {
                 std::to_string(info.buffers_on_disk) + " buffers, but the directory has only " +
                 std::to_string(directory_.keys().size()) + " keys");
   }
+  const Bank* hlim = find_bank(banks, format::kHlim);
+  if (hlim != nullptr && hlim->data.size() == 2 * uint64_t{info.columns}) {
+    info.column_ranges.assign(hlim->data.begin(), hlim->data.end());
+  }
   if (info.rows_in_header() > 0) {
     const Bank* hcon = find_bank(banks, format::kHcon);
     if (hcon == nullptr || hcon->data.size() != info.buffer_words) {

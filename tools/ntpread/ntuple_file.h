@@ -37,6 +37,9 @@ class NtupleFile {
 
   uint32_t record_length() const { return record_words; }
   uint32_t format_version() const { return directory_.format_version(); }
+  uint64_t record_count() const { return store_.record_count(); }
+  // The top directory, for structural checks beyond the listing.
+  const Directory& directory() const { return directory_; }
 
   // Ntuples in ascending ID order.
   const std::vector<NtupleInfo>& ntuples() const { return ntuples_; }

@@ -26,6 +26,9 @@ struct NtupleInfo {
   uint64_t buffers_on_disk = 0;  // NRZB
   int32_t buffer_key_id = 0;
   ObjectLocation header;  // newest cycle of key (id, 0)
+  // The HLIM bank of that header: min1, max1, min2, max2, ... as bit
+  // patterns; empty if the header has none (it is written by HROUT only).
+  std::vector<uint32_t> column_ranges;
 
   uint64_t rows_in_header() const { return entries - rows_per_buffer * buffers_on_disk; }
 };
