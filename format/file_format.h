@@ -252,6 +252,13 @@ inline constexpr uint32_t kHidnFirstTag = 32;      // 2 words (8 characters) a c
 inline constexpr uint32_t kTagWords = 2;
 inline constexpr uint32_t kNtupleStatusBit = 8;    // word 1, bit 3
 
+// NWP, the words of a row buffer (HCON) of an ntuple of `columns` columns:
+// at least 1024 and ten rows, rounded down to whole rows.
+constexpr uint32_t buffer_words(uint32_t columns) {
+  const uint32_t at_least = 10 * columns > kRecordWords ? 10 * columns : kRecordWords;
+  return at_least / columns * columns;
+}
+
 // HLIM pairs start "empty": 1.0E31 and -1.0E31.
 inline constexpr uint32_t kRangeStartBits = 0x72FC6F7C;
 

@@ -15,16 +15,13 @@ namespace bdt::hbook {
 struct NtupleShape {
   int32_t id;
   uint32_t columns;      // NDIM
-  uint32_t buffer_words; // NWP: a record's 1024 words rounded down to whole rows
+  uint32_t buffer_words; // NWP: 1024 words rounded down to whole rows
   uint32_t hidn_words;   // data words of HIDN: 31 fixed, the tags, the title
 };
 
 inline constexpr uint32_t kMaxColumns = 6;
 inline constexpr uint32_t kTitleWords = 5;
 
-constexpr uint32_t buffer_words_for(uint32_t columns) {
-  return format::kRecordWords / columns * columns;
-}
 constexpr uint32_t hidn_words_for(uint32_t columns) {
   return format::kHidnFirstTag - 1 + format::kTagWords * columns + kTitleWords;
 }
@@ -33,8 +30,8 @@ inline constexpr uint32_t kMaxHidnWords = hidn_words_for(kMaxColumns);
 // The two ntuples the program books, in booking order; their store
 // addresses (store_addresses.h) are those of exactly this pair.
 inline constexpr NtupleShape kNtupleShapes[2] = {
-    {10, 4, buffer_words_for(4), hidn_words_for(4)},
-    {12, 6, buffer_words_for(6), hidn_words_for(6)},
+    {10, 4, format::buffer_words(4), hidn_words_for(4)},
+    {12, 6, format::buffer_words(6), hidn_words_for(6)},
 };
 
 // The data words of HIDN, HCON and HLIM as they go into an object, host order.

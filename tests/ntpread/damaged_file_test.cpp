@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "format/file_format.h"
 #include "tests/ntpread/file_image.h"
 #include "tests/ntpread/golden_cases.h"
 #include "tools/ntpread/ntp_error.h"
@@ -12,6 +13,7 @@
 namespace bdt::ntp {
 namespace {
 
+using namespace format;
 using test::FileImage;
 
 struct DamageCase {
@@ -47,30 +49,30 @@ const DamageCase cases[] = {
     {"extended_directory_cut", extended, [](FileImage& f) { f.truncate(3 * 4096); }, "says 4 directory records"},
 
     // Directory header words.
-    {"exchange_bit_cleared", small, [](FileImage& f) { f.set_dir(9, 3); }, "exchange"},
-    {"format_version_2", small, [](FileImage& f) { f.set_dir(16, 2); }, "format version 2"},
-    {"le_huge", small, [](FileImage& f) { f.set_dir(30, 0x7FFFFFFF); }, "record length"},
-    {"nrd_huge", small, [](FileImage& f) { f.set_dir(38, 0xFFFFFFF); }, "record length"},
-    {"lb_negative", small, [](FileImage& f) { f.set_dir(25, 0xFFFFFFFF); }, "record length"},
-    {"ld_outside", small, [](FileImage& f) { f.set_dir(24, 5000); }, "record length"},
-    {"records_used_huge", small, [](FileImage& f) { f.set_dir(13, 0x7FFFFFFF); }, "truncated"},
-    {"directory_record_0", extended, [](FileImage& f) { f.set_dir(40, 0); }, "is record 0"},
-    {"directory_record_beyond", extended, [](FileImage& f) { f.set_dir(41, 99999); }, "is record 99999"},
-    {"directory_record_twice", extended, [](FileImage& f) { f.set_dir(41, 3); }, "twice"},
-    {"lk_huge", small, [](FileImage& f) { f.set_dir(27, 0x7FFFFFFF); }, "out of order"},
-    {"lf_before_lk", small, [](FileImage& f) { f.set_dir(28, f.dir(27) - 3); }, "out of order"},
-    {"lc_zero", small, [](FileImage& f) { f.set_dir(29, 0); }, "out of order"},
-    {"lc_past_le", small, [](FileImage& f) { f.set_dir(29, f.dir(30) + 100); }, "out of order"},
-    {"key_count_huge", small, [](FileImage& f) { f.set_dir(31, 0x7FFFFFFF); }, "keys do not fill"},
-    {"key_count_negative", small, [](FileImage& f) { f.set_dir(31, 0xFFFFFFFF); }, "keys do not fill"},
-    {"key_words_3", small, [](FileImage& f) { f.set_dir(32, 3); }, "keys have 3 words"},
-    {"record_length_word", small, [](FileImage& f) { f.set_dir(42, 4096); }, "record length"},
+    {"exchange_bit_cleared", small, [](FileImage& f) { f.set_dir(kDirModes, 3); }, "exchange"},
+    {"format_version_2", small, [](FileImage& f) { f.set_dir(kDirFormatVersion, 2); }, "format version 2"},
+    {"le_huge", small, [](FileImage& f) { f.set_dir(kDirLe, 0x7FFFFFFF); }, "record length"},
+    {"nrd_huge", small, [](FileImage& f) { f.set_dir(kDirNrd, 0xFFFFFFF); }, "record length"},
+    {"lb_negative", small, [](FileImage& f) { f.set_dir(kDirLb, 0xFFFFFFFF); }, "record length"},
+    {"ld_outside", small, [](FileImage& f) { f.set_dir(kDirLd, 5000); }, "record length"},
+    {"records_used_huge", small, [](FileImage& f) { f.set_dir(kDirRecordsUsed, 0x7FFFFFFF); }, "truncated"},
+    {"directory_record_0", extended, [](FileImage& f) { f.set_dir(kDirNrd + 2, 0); }, "is record 0"},
+    {"directory_record_beyond", extended, [](FileImage& f) { f.set_dir(kDirNrd + 3, 99999); }, "is record 99999"},
+    {"directory_record_twice", extended, [](FileImage& f) { f.set_dir(kDirNrd + 3, 3); }, "twice"},
+    {"lk_huge", small, [](FileImage& f) { f.set_dir(kDirLk, 0x7FFFFFFF); }, "out of order"},
+    {"lf_before_lk", small, [](FileImage& f) { f.set_dir(kDirLf, f.dir(kDirLk) - 3); }, "out of order"},
+    {"lc_zero", small, [](FileImage& f) { f.set_dir(kDirLc, 0); }, "out of order"},
+    {"lc_past_le", small, [](FileImage& f) { f.set_dir(kDirLc, f.dir(kDirLe) + 100); }, "out of order"},
+    {"key_count_huge", small, [](FileImage& f) { f.set_dir(kDirKeyCount, 0x7FFFFFFF); }, "keys do not fill"},
+    {"key_count_negative", small, [](FileImage& f) { f.set_dir(kDirKeyCount, 0xFFFFFFFF); }, "keys do not fill"},
+    {"key_words_3", small, [](FileImage& f) { f.set_dir(kDirWordsPerKey, 3); }, "keys have 3 words"},
+    {"record_length_word", small, [](FileImage& f) { f.set_dir(f.dir(kDirLb) + kBlockRecordLength, 4096); }, "record length"},
 
     // Keys and cycle entries.
     {"key_cycle_pointer_huge", small,
      [](FileImage& f) { f.set_dir(f.key_entry(10, 0), 0xFFFFFFFF); }, "outside the cycle area"},
     {"key_cycle_pointer_in_free_area", small,
-     [](FileImage& f) { f.set_dir(f.key_entry(12, 0), f.dir(29) - 1); }, "outside the cycle area"},
+     [](FileImage& f) { f.set_dir(f.key_entry(12, 0), f.dir(kDirLc) - 1); }, "outside the cycle area"},
     {"keys_share_a_cycle", buffered,
      [](FileImage& f) { f.set_dir(f.key_entry(12, 5), f.dir(f.key_entry(12, 6))); }, "same cycle entry"},
     {"duplicate_key", small, [](FileImage& f) { f.set_dir(f.key_entry(12, 0) + 1, 10); }, "twice"},
@@ -112,28 +114,28 @@ const DamageCase cases[] = {
     {"buffer_object_too_long", buffered, [](FileImage& f) { set_cycle(f, 12, 7, 3, 0x00107FFF); }, "length 32767"},
 
     // HIDN contents.
-    {"not_an_ntuple", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", 1, 0); }, "no ntuple bit"},
+    {"not_an_ntuple", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnStatus, 0); }, "no ntuple bit"},
     {"column_wise", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", -2, 3); }, "row-wise"},
-    {"ndim_0", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", 2, 0); }, "NDIM is 0"},
-    {"ndim_huge", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", 2, 0x7FFFFFFF); }, "cannot hold a row"},
-    {"ndim_beyond_tags", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", 2, 30); }, "tags at data words"},
-    {"entries_negative", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", 3, 0xFFFFFFFF); }, "negative"},
-    {"entries_beyond_buffers", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", 3, 1000); }, "do not match"},
+    {"ndim_0", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 0); }, "NDIM is 0"},
+    {"ndim_huge", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 0x7FFFFFFF); }, "cannot hold a row"},
+    {"ndim_beyond_tags", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 30); }, "tags at data words"},
+    {"entries_negative", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnEntries, 0xFFFFFFFF); }, "negative"},
+    {"entries_beyond_buffers", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnEntries, 1000); }, "do not match"},
     {"buffers_beyond_file", small,
      [](FileImage& f) {
-       f.set_bank_word(10, 0, "HIDN", 6, 1000);
-       f.set_bank_word(10, 0, "HIDN", 3, 1000 * 256 + 1);
+       f.set_bank_word(10, 0, "HIDN", kHidnBuffersOnDisk, 1000);
+       f.set_bank_word(10, 0, "HIDN", kHidnEntries, 1000 * 256 + 1);
      },
      "the directory has only 2 keys"},
     {"buffer_key_missing", small,
      [](FileImage& f) {
-       f.set_bank_word(10, 0, "HIDN", 6, 1);
-       f.set_bank_word(10, 0, "HIDN", 3, 257);
+       f.set_bank_word(10, 0, "HIDN", kHidnBuffersOnDisk, 1);
+       f.set_bank_word(10, 0, "HIDN", kHidnEntries, 257);
      },
      "buffer key (10,1) of ntuple 10 is missing"},
-    {"title_outside", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", 9, 0xFFFFFFF0); }, "title at data words"},
-    {"title_too_long", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", 8, 100); }, "title at data words"},
-    {"tags_at_0", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", 10, 0); }, "tags at data words 0"},
+    {"title_outside", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTitleFirst, 0xFFFFFFF0); }, "title at data words"},
+    {"title_too_long", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTitleWords, 100); }, "title at data words"},
+    {"tags_at_0", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTagsFirst, 0); }, "tags at data words 0"},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "format/file_format.h"
 #include "tests/ntpread/golden_cases.h"
 #include "tools/ntpread/directory.h"
 #include "tools/ntpread/object_reader.h"
@@ -27,9 +28,17 @@ const Key& find_key(const Directory& dir, int32_t id, int32_t number) {
 }
 
 uint64_t offset_in_object(const ObjectLocation& loc, uint64_t k) {
-  const uint64_t head = std::min<uint64_t>(loc.length, 1025 - loc.first_word);
-  if (k <= head) return (loc.first_record - 1) * 4096 + 4 * (loc.first_word - 1 + k - 1);
-  return (loc.continuation_record - 1) * 4096 + 4 * (k - head - 1);
+  const uint64_t head = std::min<uint64_t>(loc.length, format::kPastRecordEnd - loc.first_word);
+  if (k <= head) {
+    return (loc.first_record - 1) * format::kRecordBytes + 4 * (loc.first_word - 1 + k - 1);
+  }
+  return (loc.continuation_record - 1) * format::kRecordBytes + 4 * (k - head - 1);
+}
+
+// The Hollerith word of a 4-character bank name.
+uint32_t name_word(const char* name) {
+  const char text[5] = {name[0], name[1], name[2], name[3], 0};
+  return format::hollerith(text);
 }
 
 }  // namespace
@@ -43,20 +52,24 @@ uint32_t FileImage::word_at(uint64_t off) const {
 }
 
 void FileImage::set_word(std::vector<std::byte>& bytes, uint64_t off, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[off + i] = std::byte(v >> (24 - 8 * i));
+  for (uint64_t i = 0; i < 4; ++i) bytes[off + i] = std::byte(v >> (24 - 8 * i));
 }
 
 uint64_t FileImage::directory_word(uint64_t w) const {
-  const uint64_t chunk = (w - 1) / 1024 + 1;
-  const uint64_t ld = word_at(4096 + 4 * 23);
-  const uint64_t record = chunk == 1 ? 2 : word_at(4096 + 4 * (ld + chunk - 1));
-  return (record - 1) * 4096 + 4 * ((w - 1) % 1024);
+  using namespace format;
+  const uint64_t chunk = (w - 1) / kRecordWords + 1;
+  const uint64_t record2 = uint64_t{kRecordBytes} * (kFirstDirectoryRecord - 1);
+  const uint64_t ld = word_at(record2 + 4 * (kDirLd - 1));
+  const uint64_t record = chunk == 1 ? kFirstDirectoryRecord : word_at(record2 + 4 * (ld + chunk - 1));
+  return (record - 1) * kRecordBytes + 4 * ((w - 1) % kRecordWords);
 }
 
 uint64_t FileImage::key_entry(int32_t id, int32_t number) const {
-  const uint64_t lk = dir(27), lf = dir(28);
-  for (uint64_t k = lk; k < lf; k += 3) {
-    if (dir(k + 1) == uint32_t(id) && dir(k + 2) == uint32_t(number)) return k;
+  const uint64_t lk = dir(format::kDirLk), lf = dir(format::kDirLf);
+  for (uint64_t k = lk; k < lf; k += format::kKeyEntryWords) {
+    if (dir(k + format::kKeyId) == uint32_t(id) && dir(k + format::kKeyNumber) == uint32_t(number)) {
+      return k;
+    }
   }
   throw std::runtime_error("golden file has no key " + key_name(id, number));
 }
@@ -77,10 +90,9 @@ uint64_t FileImage::bank_word(int32_t id, int32_t number, const char* hollerith,
   std::vector<Bank> banks;
   parse_banks(object, "test", banks);
   for (const Bank& b : banks) {
-    if (b.hollerith_id == (uint32_t(uint8_t(hollerith[0])) << 24 | uint32_t(uint8_t(hollerith[1])) << 16 |
-                           uint32_t(uint8_t(hollerith[2])) << 8 | uint32_t(uint8_t(hollerith[3])))) {
+    if (b.hollerith_id == name_word(hollerith)) {
       // data() points at data word 1, object word (index + 1).
-      return static_cast<uint64_t>(b.data.data() - object.data()) + d;
+      return static_cast<uint64_t>(static_cast<int64_t>(b.data.data() - object.data()) + d);
     }
   }
   throw std::runtime_error(std::string("no bank ") + hollerith + " in key " + key_name(id, number));
@@ -89,9 +101,11 @@ uint64_t FileImage::bank_word(int32_t id, int32_t number, const char* hollerith,
 std::vector<uint64_t> FileImage::structural_words() const {
   const Located f(bytes_);
   std::vector<uint64_t> words;
-  const uint64_t lf = dir(28), lc = dir(29), le = dir(30);
+  const uint64_t lf = dir(format::kDirLf), lc = dir(format::kDirLc), le = dir(format::kDirLe);
   for (uint64_t w = 1; w <= le; ++w) {
-    const bool bitmap_or_free = (w > dir(25) + 2 && w < dir(26)) || (w >= lf && w < lc);
+    const bool bitmap_or_free =
+        (w > dir(format::kDirLb) + format::kBlockCreated && w < dir(format::kDirLs)) ||
+        (w >= lf && w < lc);
     if (!bitmap_or_free) words.push_back(directory_word(w));
   }
   std::vector<uint32_t> object;

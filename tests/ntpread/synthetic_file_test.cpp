@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "tests/ntpread/large_file_writer.h"
+#include "tests/ntpread/other_shapes_writer.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/ntpread/ntuple_file.h"
 
@@ -26,7 +26,7 @@ TEST(SyntheticFile, OtherColumnCountsReadBackExactly) {
       specs.push_back({int32_t(100 + i), "shape " + std::to_string(columns[i]),
                        std::vector<std::string>(columns[i], "c")});
     }
-    test::LargeFileWriter writer(path, specs, 100);
+    test::OtherShapesWriter writer(path, specs);
     // Interleave the ntuples so their buffers alternate in the file.
     for (uint64_t r = 0; r < 5000; ++r) {
       for (size_t i = 0; i < columns.size(); ++i) {
