@@ -139,8 +139,8 @@ constexpr uint32_t bitmap_bit_of(uint32_t record) { return 1u << ((record - 1) %
 // "RWN" in RZ 6-bit text (R=18, W=23, N=14, first character in bits 0-5, a
 // trailing blank in positions 2-4 is code 0), then three words of blanks
 // (code 45 in position 1).
-inline constexpr uint32_t kTopDirectoryName[kDirNameWords] = {0x0000E5D2, 0x0000002D,
-                                                              0x0000002D, 0x0000002D};
+inline constexpr uint32_t kTopDirectoryName[kDirNameWords] = {0x0000E5D2, 0x0000002D, 0x0000002D,
+                                                              0x0000002D};
 // "HBOOK-ID", "VARIABLE" in RZ 6-bit text, 4 characters a word.
 inline constexpr uint32_t kKeyTags[4] = {0x003CF088, 0x0010998B, 0x00252056, 0x0014C081};
 inline constexpr uint32_t kBlankWord = 0x20202020;  // Hollerith "    "
@@ -151,8 +151,8 @@ inline constexpr uint32_t kWordsPerKey = 2;
 inline constexpr uint32_t kKeyTypesBothInteger = 0x12;
 
 // ---- Quota and format versions -------------------------------------------
-inline constexpr uint32_t kDefaultQuota = 32000;   // HROPEN option "N"
-inline constexpr uint32_t kSmallestQuota = 100;    // option "Q" raises less to this
+inline constexpr uint32_t kDefaultQuota = 32000;  // HROPEN option "N"
+inline constexpr uint32_t kSmallestQuota = 100;   // option "Q" raises less to this
 inline constexpr uint32_t kLargestQuotaFormat0 = 65000;
 // RZ hands out no record above quota - 3.
 inline constexpr uint32_t kQuotaReserve = 3;
@@ -196,9 +196,9 @@ inline constexpr uint32_t kLowHalfWord = 0xFFFF;
 inline constexpr uint32_t kDeletedCycleMark = 0xFFFFFFFF;
 
 // ---- Objects and bank images -----------------------------------------------
-inline constexpr uint32_t kObjectHeaderWords = 3;  // table length, bank words, entry
-inline constexpr uint32_t kOneRangeTable = 2;      // one (first, last+1) address pair
-inline constexpr uint32_t kNoTable = 0;            // a single bank
+inline constexpr uint32_t kObjectHeaderWords = 3;   // table length, bank words, entry
+inline constexpr uint32_t kOneRangeTable = 2;       // one (first, last+1) address pair
+inline constexpr uint32_t kNoTable = 0;             // a single bank
 inline constexpr uint32_t kBankLinkCountBias = 12;  // word 0 low half = NL + 12
 inline constexpr uint32_t kBankFixedWords = 10;     // word 0 .. status, links aside
 // Offsets from the bank's last link word (image word NL).
@@ -235,22 +235,22 @@ inline constexpr uint32_t kHidnLinks = 3;               // HCON, HLIM, HCON
 inline constexpr uint32_t kRowWiseStructuralLinks = 2;  // NS of a row-wise ntuple
 // Data words.
 inline constexpr uint32_t kHidnStatus = 1;
-inline constexpr uint32_t kHidnColumns = 2;        // NDIM
-inline constexpr uint32_t kHidnEntries = 3;        // NOENT
-inline constexpr uint32_t kHidnBufferWords = 4;    // NWP
-inline constexpr uint32_t kHidnBufferKeyId = 5;    // ID of the buffer keys
-inline constexpr uint32_t kHidnBuffersOnDisk = 6;  // NRZB
-inline constexpr uint32_t kHidnNextWord = 7;       // IFIRST, next free buffer word
-inline constexpr uint32_t kHidnTitleWords = 8;     // NWTITL
-inline constexpr uint32_t kHidnTitleFirst = 9;     // ITIT1
-inline constexpr uint32_t kHidnTagsFirst = 10;     // ITAG1
-inline constexpr uint32_t kHidnDirNameLength = 11; // NCHRZ
-inline constexpr uint32_t kHidnFixedWords = 11;    // the integer words above
-inline constexpr uint32_t kHidnDirName = 12;       // 20 words, "//RWN" blank padded
+inline constexpr uint32_t kHidnColumns = 2;         // NDIM
+inline constexpr uint32_t kHidnEntries = 3;         // NOENT
+inline constexpr uint32_t kHidnBufferWords = 4;     // NWP
+inline constexpr uint32_t kHidnBufferKeyId = 5;     // ID of the buffer keys
+inline constexpr uint32_t kHidnBuffersOnDisk = 6;   // NRZB
+inline constexpr uint32_t kHidnNextWord = 7;        // IFIRST, next free buffer word
+inline constexpr uint32_t kHidnTitleWords = 8;      // NWTITL
+inline constexpr uint32_t kHidnTitleFirst = 9;      // ITIT1
+inline constexpr uint32_t kHidnTagsFirst = 10;      // ITAG1
+inline constexpr uint32_t kHidnDirNameLength = 11;  // NCHRZ
+inline constexpr uint32_t kHidnFixedWords = 11;     // the integer words above
+inline constexpr uint32_t kHidnDirName = 12;        // 20 words, "//RWN" blank padded
 inline constexpr uint32_t kHidnDirNameWords = 20;
-inline constexpr uint32_t kHidnFirstTag = 32;      // 2 words (8 characters) a column
+inline constexpr uint32_t kHidnFirstTag = 32;  // 2 words (8 characters) a column
 inline constexpr uint32_t kTagWords = 2;
-inline constexpr uint32_t kNtupleStatusBit = 8;    // word 1, bit 3
+inline constexpr uint32_t kNtupleStatusBit = 8;  // word 1, bit 3
 
 // NWP, the words of a row buffer (HCON) of an ntuple of `columns` columns:
 // at least 1024 and ten rows, rounded down to whole rows.

@@ -19,7 +19,8 @@ Directory::Directory(const Layout& layout, uint32_t creation_date) : layout_(lay
   const uint32_t lk = layout.initial_lk();
   const uint32_t le = kRecordWords * nrd;
   head_.assign(kDirNrd + nrd, 0);
-  for (uint32_t i = 0; i < kDirNameWords; ++i) h(kDirName + i) = kTopDirectoryName[i];  // 5, 6 unused
+  // Words 5 and 6 stay unused (0).
+  for (uint32_t i = 0; i < kDirNameWords; ++i) h(kDirName + i) = kTopDirectoryName[i];
   h(kDirPassword) = kBlankWord;
   h(kDirPassword + 1) = kBlankWord;
   h(kDirModes) = kTopDirectoryModes;
@@ -33,7 +34,7 @@ Directory::Directory(const Layout& layout, uint32_t creation_date) : layout_(lay
   h(kDirNextWord) = 2;
   h(kDirLd) = kDirNrd;  // where NRD and the record list are
   h(kDirLb) = lb;
-  h(kDirLs) = lk;   // no subdirectories: block S is empty
+  h(kDirLs) = lk;  // no subdirectories: block S is empty
   h(kDirLk) = lk;
   h(kDirLf) = lk;
   h(kDirLc) = le + 1;  // no cycle entries yet
@@ -73,7 +74,8 @@ uint32_t Directory::find_key(uint32_t id, uint32_t number) const {
   const uint32_t keys = h(kDirKeyCount);
   for (uint32_t k = 0; k < keys; ++k) {
     const uint32_t at = keys_start() + kKeyEntryWords * k;
-    if (block_[at + kKeyId] == id && block_[at + kKeyNumber] == number) return h(kDirLk) + kKeyEntryWords * k;
+    if (block_[at + kKeyId] == id && block_[at + kKeyNumber] == number)
+      return h(kDirLk) + kKeyEntryWords * k;
   }
   return 0;
 }
@@ -272,7 +274,8 @@ uint32_t Directory::word(uint32_t index) const {
   if (index <= head_.size()) return head_[index - 1];
   const uint32_t lf = h(kDirLf), lk = h(kDirLk);
   if (index < lf) {
-    if (index >= lk && (index - lk) % kKeyEntryWords == 0) return to_index(newest_[(index - lk) / kKeyEntryWords]);
+    if (index >= lk && (index - lk) % kKeyEntryWords == 0)
+      return to_index(newest_[(index - lk) / kKeyEntryWords]);
     return block_[index - h(kDirLb)];
   }
   const uint32_t lc = h(kDirLc);

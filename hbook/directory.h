@@ -89,15 +89,22 @@ class Directory {
   uint32_t h(uint32_t index) const { return head_[index - 1]; }
   uint32_t cycle_words() const { return layout_.cycle_words; }
   uint32_t cycle_count() const { return static_cast<uint32_t>(previous_.size()); }
-  uint32_t keys_start() const { return h(format::kDirLk) - h(format::kDirLb); }  // block_ index of the first key
+  // block_ index of the first key.
+  uint32_t keys_start() const { return h(format::kDirLk) - h(format::kDirLb); }
 
   // Distances from LE stand for directory indices: 0 is kept for "none".
-  uint32_t to_distance(uint32_t index) const { return index == 0 ? 0 : h(format::kDirLe) - index + 1; }
-  uint32_t to_index(uint32_t distance) const { return distance == 0 ? 0 : h(format::kDirLe) - distance + 1; }
+  uint32_t to_distance(uint32_t index) const {
+    return index == 0 ? 0 : h(format::kDirLe) - index + 1;
+  }
+  uint32_t to_index(uint32_t distance) const {
+    return distance == 0 ? 0 : h(format::kDirLe) - distance + 1;
+  }
 
   // Cycle n (0 = oldest) starts at index LE+1 - cw*(n+1).
   uint32_t cycle_index(uint32_t n) const { return h(format::kDirLe) + 1 - cycle_words() * (n + 1); }
-  uint32_t cycle_at(uint32_t index) const { return (h(format::kDirLe) + 1 - index) / cycle_words() - 1; }
+  uint32_t cycle_at(uint32_t index) const {
+    return (h(format::kDirLe) + 1 - index) / cycle_words() - 1;
+  }
   uint32_t& tail_word(uint32_t index) { return tail_[h(format::kDirLe) - index]; }
   uint32_t tail_word(uint32_t index) const { return tail_[h(format::kDirLe) - index]; }
   // Word 0 of a cycle entry as on disk (its previous-cycle field filled in).

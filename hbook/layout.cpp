@@ -29,9 +29,9 @@ Layout default_layout() { return make_layout(format::kDefaultQuota, false); }
 
 Layout quota_layout(int64_t requested_quota, bool extended) {
   const int64_t upper = extended ? kMaxExtendedQuota : format::kLargestQuotaFormat0;
-  return make_layout(static_cast<uint32_t>(
-                         std::clamp<int64_t>(requested_quota, format::kSmallestQuota, upper)),
-                     extended);
+  return make_layout(
+      static_cast<uint32_t>(std::clamp<int64_t>(requested_quota, format::kSmallestQuota, upper)),
+      extended);
 }
 
 Layout outgrown_layout(const Layout& current) {

@@ -15,8 +15,8 @@ namespace bdt::hbook {
 struct NtupleShape {
   int32_t id;
   uint32_t columns;      // NDIM
-  uint32_t buffer_words; // NWP: 1024 words rounded down to whole rows
-  uint32_t hidn_words;   // data words of HIDN: 31 fixed, the tags, the title
+  uint32_t buffer_words;  // NWP: 1024 words rounded down to whole rows
+  uint32_t hidn_words;    // data words of HIDN: 31 fixed, the tags, the title
 };
 
 inline constexpr uint32_t kMaxColumns = 6;

@@ -78,7 +78,8 @@ uint32_t object_length(ObjectKind kind, const NtupleShape& s) {
     case ObjectKind::kBuffer: return kOneRangeMaterial + kBankFixedWords + s.buffer_words;
     case ObjectKind::kFirstHeader: return kNoTableMaterial + hidn_image;
     case ObjectKind::kFullHeader:
-      return kOneRangeMaterial + kBankFixedWords + 2 * s.columns + kBankFixedWords + s.buffer_words + hidn_image;
+      return kOneRangeMaterial + kBankFixedWords + 2 * s.columns + kBankFixedWords +
+             s.buffer_words + hidn_image;
   }
   return 0;
 }
@@ -86,7 +87,8 @@ uint32_t object_length(ObjectKind kind, const NtupleShape& s) {
 NtuplePayload payload_in_object(ObjectKind kind, const NtupleShape& s, const uint32_t* o) {
   switch (kind) {
     case ObjectKind::kBuffer: return {nullptr, o + kOneRangeMaterial + kBankFixedWords, nullptr};
-    case ObjectKind::kFirstHeader: return {o + kNoTableMaterial + kBankFixedWords + kHidnLinks, nullptr, nullptr};
+    case ObjectKind::kFirstHeader:
+      return {o + kNoTableMaterial + kBankFixedWords + kHidnLinks, nullptr, nullptr};
     case ObjectKind::kFullHeader: {
       const uint32_t* hlim = o + kOneRangeMaterial + kBankFixedWords;
       const uint32_t* hcon = hlim + 2 * s.columns + kBankFixedWords;
@@ -127,8 +129,8 @@ ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
       // The banks in increasing store order: HLIM, HCON, HIDN; the range
       // runs from HLIM's first word to one past HIDN's last (HIDN's image
       // starts 4 words before its L: 3 links and the descriptor word).
-      const uint32_t material = kBankFixedWords + 2 * s.columns + kBankFixedWords + s.buffer_words +
-                                hidn_image;
+      const uint32_t material =
+          kBankFixedWords + 2 * s.columns + kBankFixedWords + s.buffer_words + hidn_image;
       head.put(kOneRangeTable);
       head.put(material);
       head.put(own.hidn);

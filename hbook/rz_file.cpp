@@ -42,7 +42,8 @@ RzFile::RzFile(RecordFile::NoFile, std::string path, const Layout& layout,
 //    not fit the 1025-P words left, continues at word 1 of
 //    ceil((N - space)/1024) new consecutive records.
 uint32_t RzFile::records_for(uint32_t length) const {
-  if (current_.record == 0 || current_.next_word == format::kPastRecordEnd) return records_to_hold(length);
+  if (current_.record == 0 || current_.next_word == format::kPastRecordEnd)
+    return records_to_hold(length);
   const uint32_t space = format::kPastRecordEnd - current_.next_word;
   return length <= space ? 0 : records_to_hold(length - space);
 }

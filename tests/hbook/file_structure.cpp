@@ -125,8 +125,7 @@ std::vector<std::string> structure_problems(const ntp::NtupleFile& file) {
       }
       if (!found) {
         problems.push_back("object of key (" + std::to_string(c.key_id) + "," +
-                           std::to_string(c.key_number) + ") cycle " +
-                           std::to_string(c.at.cycle) +
+                           std::to_string(c.key_number) + ") cycle " + std::to_string(c.at.cycle) +
                            " does not start where the previous object ended");
         return problems;
       }

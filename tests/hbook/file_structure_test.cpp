@@ -2,11 +2,12 @@
 // independent reader for the structure every RZ file must have, for the
 // record and extension counts the real library produced for the same row
 // counts, and by reading every row back bit for bit.
+#include "file_structure.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "file_structure.h"
 #include "format/file_format.h"
 #include "synthetic_run.h"
 
@@ -47,18 +48,17 @@ TEST_P(FileOfSize, HasTheRealLibrarysShapeAndEveryRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     RealLibrarySizes, FileOfSize,
-    ::testing::Values(
-        SizeCase{"empty", {0, 0, 1}, 6, 0, 1},
-        // Buffers exactly full are not written until the next row arrives.
-        SizeCase{"buffers_full", {256, 170, 1}, 6, 0, 1},
-        SizeCase{"first_flush", {257, 171, 1}, 8, 0, 2},
-        SizeCase{"many_buffers", {550, 15000, 10}, 97, 0, 2},
-        SizeCase{"extensions", {840, 80000, 40}, 487, 3, 2},
-        SizeCase{"object_ends_on_record_end", {300, 109131, 3}, 659, 4, 2},
-        SizeCase{"forty_extensions", {2200, 1000000, 100}, 5999, 40, 2},
-        // The directory passes 65,536 words: HROUT deletes each header's
-        // first cycle and writes the final header as a new key.
-        SizeCase{"directory_beyond_64k_words", {20000, 2000000, 100}, 12056, 81, 1}),
+    ::testing::Values(SizeCase{"empty", {0, 0, 1}, 6, 0, 1},
+                      // Buffers exactly full are not written until the next row arrives.
+                      SizeCase{"buffers_full", {256, 170, 1}, 6, 0, 1},
+                      SizeCase{"first_flush", {257, 171, 1}, 8, 0, 2},
+                      SizeCase{"many_buffers", {550, 15000, 10}, 97, 0, 2},
+                      SizeCase{"extensions", {840, 80000, 40}, 487, 3, 2},
+                      SizeCase{"object_ends_on_record_end", {300, 109131, 3}, 659, 4, 2},
+                      SizeCase{"forty_extensions", {2200, 1000000, 100}, 5999, 40, 2},
+                      // The directory passes 65,536 words: HROUT deletes each header's
+                      // first cycle and writes the final header as a new key.
+                      SizeCase{"directory_beyond_64k_words", {20000, 2000000, 100}, 12056, 81, 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -6,9 +6,8 @@
 // checks the program's real case once.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <fstream>
+#include <ostream>
 
 #include "file_structure.h"
 #include "format/file_format.h"

@@ -60,14 +60,16 @@ uint64_t FileImage::directory_word(uint64_t w) const {
   const uint64_t chunk = (w - 1) / kRecordWords + 1;
   const uint64_t record2 = uint64_t{kRecordBytes} * (kFirstDirectoryRecord - 1);
   const uint64_t ld = word_at(record2 + 4 * (kDirLd - 1));
-  const uint64_t record = chunk == 1 ? kFirstDirectoryRecord : word_at(record2 + 4 * (ld + chunk - 1));
+  const uint64_t record =
+      chunk == 1 ? kFirstDirectoryRecord : word_at(record2 + 4 * (ld + chunk - 1));
   return (record - 1) * kRecordBytes + 4 * ((w - 1) % kRecordWords);
 }
 
 uint64_t FileImage::key_entry(int32_t id, int32_t number) const {
   const uint64_t lk = dir(format::kDirLk), lf = dir(format::kDirLf);
   for (uint64_t k = lk; k < lf; k += format::kKeyEntryWords) {
-    if (dir(k + format::kKeyId) == uint32_t(id) && dir(k + format::kKeyNumber) == uint32_t(number)) {
+    if (dir(k + format::kKeyId) == uint32_t(id) &&
+        dir(k + format::kKeyNumber) == uint32_t(number)) {
       return k;
     }
   }

@@ -26,8 +26,12 @@ int main(int argc, char** argv) {
   uint64_t done10 = 0;
   for (uint64_t j = 0; j < rows12; ++j) {
     const float ntree = static_cast<float>(1 + j % 1000);
-    const float row12[6] = {ntree, 1000 * uniform(), 200 * uniform(), 50 * uniform() - 10,
-                            40 * uniform() - 20, uniform() < 0.5f ? -1.0f : 1.0f};
+    const float row12[6] = {ntree,
+                            1000 * uniform(),
+                            200 * uniform(),
+                            50 * uniform() - 10,
+                            40 * uniform() - 20,
+                            uniform() < 0.5f ? -1.0f : 1.0f};
     run.fill(12, row12);
     while (done10 * rows12 < (j + 1) * rows10) {
       const float row10[4] = {static_cast<float>(done10 % 1000), uniform(), uniform(),

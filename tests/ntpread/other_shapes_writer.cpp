@@ -28,8 +28,8 @@ void put_bank(std::vector<uint32_t>& o, uint32_t descriptor, uint32_t links, uin
               uint32_t name, uint32_t structural_links, std::span<const uint32_t> data) {
   o.push_back(descriptor << kDescriptorShift | (links + kBankLinkCountBias));
   o.insert(o.end(), links, kDummyAddress);
-  o.insert(o.end(), {0u, kDummyAddress, kDummyAddress, numeric_id, name, links,
-                     structural_links, static_cast<uint32_t>(data.size()), 0u});
+  o.insert(o.end(), {0u, kDummyAddress, kDummyAddress, numeric_id, name, links, structural_links,
+                     static_cast<uint32_t>(data.size()), 0u});
   o.insert(o.end(), data.begin(), data.end());
 }
 

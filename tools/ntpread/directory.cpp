@@ -49,8 +49,8 @@ ObjectLocation decode_cycle(const DirWords& d, uint64_t p, uint32_t version, con
     loc.length = d[p + 4];
     loc.continuation_record = d[p + 5];
     if (d[p + 6] != std::bit_cast<uint32_t>(key.id)) {
-      throw Error("cycle entry at " + word_text(p) + " belongs to ID " +
-                  std::to_string(d[p + 6]) + ", not to key " + key_name(key.id, key.number));
+      throw Error("cycle entry at " + word_text(p) + " belongs to ID " + std::to_string(d[p + 6]) +
+                  ", not to key " + key_name(key.id, key.number));
     }
   }
   return loc;
@@ -84,7 +84,8 @@ void Directory::load_words(const RecordStore& store) {
   auto h = [&](uint64_t w) { return first[w - 1]; };
 
   if ((h(kDirModes) & kExchangeModeBit) == 0) {
-    throw Error(word_text(kDirModes) + " has no exchange-mode bit; only exchange-mode files are read");
+    throw Error(word_text(kDirModes) +
+                " has no exchange-mode bit; only exchange-mode files are read");
   }
   format_version_ = h(kDirFormatVersion);
   if (format_version_ > kFormatExtended) {
@@ -98,8 +99,7 @@ void Directory::load_words(const RecordStore& store) {
   const uint64_t nrd = h(ld);
   if (nrd < 1 || nrd > record_count_) {
     throw Error(word_text(ld) + " says " + std::to_string(nrd) +
-                " directory records; the file has " + std::to_string(record_count_) +
-                " records");
+                " directory records; the file has " + std::to_string(record_count_) + " records");
   }
   const uint64_t le = h(kDirLe);
   if (le != nrd * record_words) {
@@ -107,8 +107,8 @@ void Directory::load_words(const RecordStore& store) {
                 std::to_string(nrd) + " records x 1024");
   }
   if (h(ld + 1) != kFirstDirectoryRecord) {
-    throw Error(word_text(ld + 1) + ": the first directory record is " +
-                std::to_string(h(ld + 1)) + ", not record 2");
+    throw Error(word_text(ld + 1) + ": the first directory record is " + std::to_string(h(ld + 1)) +
+                ", not record 2");
   }
   const uint64_t records_used = h(kDirRecordsUsed);
   if (records_used + 1 > record_count_) {
@@ -146,15 +146,13 @@ void Directory::read_keys() {
   const uint64_t lb = d[kDirLb], ls = d[kDirLs], lk = d[kDirLk], lf = d[kDirLf], lc = d[kDirLc];
   auto order_error = [&](const std::string& what) {
     return Error("directory pointers out of order (" + what + "): LB=" + std::to_string(lb) +
-                 " LS=" + std::to_string(ls) + " LK=" + std::to_string(lk) +
-                 " LF=" + std::to_string(lf) + " LC=" + std::to_string(lc) +
-                 " LE=" + std::to_string(le));
+                 " LS=" + std::to_string(ls) + " LK=" + std::to_string(lk) + " LF=" +
+                 std::to_string(lf) + " LC=" + std::to_string(lc) + " LE=" + std::to_string(le));
   };
   if (lb <= ld + nrd || lb + kBlockCreated > le) throw order_error("LB");
   if (d[lb + kBlockRecordLength] != record_words) {
     throw Error(word_text(lb + kBlockRecordLength) + " (record length) is " +
-                std::to_string(d[lb + kBlockRecordLength]) +
-                ", not 1024");
+                std::to_string(d[lb + kBlockRecordLength]) + ", not 1024");
   }
   const uint64_t bitmap_words = d[lb + kBlockBitmapWords];
   if (ls < lb + kBlockFixedWords + bitmap_words || ls > lk) throw order_error("LS");
@@ -166,8 +164,8 @@ void Directory::read_keys() {
   const uint64_t key_count = d[kDirKeyCount];
   if (lf != lk + kKeyEntryWords * key_count) {
     throw Error(word_text(kDirKeyCount) + ": " + std::to_string(key_count) +
-                " keys do not fill words LK=" + std::to_string(lk) + " to LF=" +
-                std::to_string(lf));
+                " keys do not fill words LK=" + std::to_string(lk) +
+                " to LF=" + std::to_string(lf));
   }
 
   const uint64_t entry_words = cycle_words(format_version_);
@@ -179,8 +177,9 @@ void Directory::read_keys() {
     key.number = std::bit_cast<int32_t>(d[k + kKeyNumber]);
     if (p == 0) continue;  // a deleted key
     if (p < lc || p + entry_words - 1 > le) {
-      throw Error("key " + key_name(key.id, key.number) + " at " + word_text(k) + " points to word " + std::to_string(p) +
-                  ", outside the cycle area " + std::to_string(lc) + ".." + std::to_string(le));
+      throw Error("key " + key_name(key.id, key.number) + " at " + word_text(k) +
+                  " points to word " + std::to_string(p) + ", outside the cycle area " +
+                  std::to_string(lc) + ".." + std::to_string(le));
     }
     key.newest = decode_cycle(d, p, format_version_, key);
     keys_.push_back(key);

@@ -18,8 +18,8 @@ struct ObjectLocation {
   uint64_t length = 0;               // words
   uint32_t flags = 0;                // low byte of the cycle's date word
   uint32_t cycle = 0;
-  uint64_t directory_word = 0;       // where the cycle entry is
-  uint64_t previous = 0;             // the key's older cycle entry, 0 if none
+  uint64_t directory_word = 0;  // where the cycle entry is
+  uint64_t previous = 0;        // the key's older cycle entry, 0 if none
 };
 
 struct Key {

@@ -42,8 +42,7 @@ NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source)
 NtupleInfo NtupleFile::read_header(const Key& key) const {
   const std::string what = "header key " + key_name(key.id, 0);
   std::vector<uint32_t> object;
-  read_object(store_, directory_, key.newest, store_.record_count() * record_words, what,
-              object);
+  read_object(store_, directory_, key.newest, store_.record_count() * record_words, what, object);
   std::vector<Bank> banks;
   parse_banks(object, what, banks);
   const Bank* hidn = find_bank(banks, format::kHidn);

@@ -76,8 +76,8 @@ NtupleInfo decode_ntuple_header(int32_t id, const Bank& hidn) {
   const uint64_t title_first = d(kHidnTitleFirst), title_words = d(kHidnTitleWords);
   if (title_first < 1 || title_first - 1 + title_words > data.size()) {
     throw Error(where + ": title at data words " + std::to_string(title_first) + "+" +
-                std::to_string(title_words) + " lies outside its " +
-                std::to_string(data.size()) + " words");
+                std::to_string(title_words) + " lies outside its " + std::to_string(data.size()) +
+                " words");
   }
   info.title = trim_blanks(text(data.subspan(title_first - 1, title_words)));
   info.tags.reserve(info.columns);

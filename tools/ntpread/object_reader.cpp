@@ -27,8 +27,7 @@ void read_object(const RecordStore& store, const Directory& dir, const ObjectLoc
   if (where.first_record < 2 || where.first_record > nrec ||
       dir.is_directory_record(where.first_record)) {
     throw fail("starts in record " + std::to_string(where.first_record) +
-               ", which is not a data record of this " + std::to_string(nrec) +
-               "-record file");
+               ", which is not a data record of this " + std::to_string(nrec) + "-record file");
   }
   if (where.first_word < 1 || where.first_word > record_words) {
     throw fail("starts at word " + std::to_string(where.first_word) + " of a 1024-word record");

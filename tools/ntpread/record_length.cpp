@@ -80,8 +80,7 @@ uint32_t detect_record_length(const ByteSource& source) {
                   " words; only 1024-word records are supported");
     }
   }
-  throw Error("cannot determine the record length: record 2 is not a directory (" + ours.why +
-              ")");
+  throw Error("cannot determine the record length: record 2 is not a directory (" + ours.why + ")");
 }
 
 }  // namespace bdt::ntp

@@ -58,8 +58,7 @@ void RowReader::load_buffer(uint64_t buffer) {
   parse_banks(object_, what, banks_);
   const Bank* hcon = find_bank(banks_, format::kHcon);
   if (hcon == nullptr || hcon->data.size() != ntuple_.buffer_words) {
-    throw Error(what + " has no HCON bank of " + std::to_string(ntuple_.buffer_words) +
-                " words");
+    throw Error(what + " has no HCON bank of " + std::to_string(ntuple_.buffer_words) + " words");
   }
   buffer_ = hcon->data;
   loaded_ = buffer;

@@ -20,8 +20,7 @@ void parse_banks(std::span<const uint32_t> object, const std::string& what,
   const uint64_t table = object[0], material = object[1];
   if (kObjectHeaderWords + table + material != n) {
     throw fail(0, "3 + table (" + std::to_string(table) + ") + bank words (" +
-                      std::to_string(material) + ") is not the object length " +
-                      std::to_string(n));
+                      std::to_string(material) + ") is not the object length " + std::to_string(n));
   }
   uint64_t pos = kObjectHeaderWords + table;
   while (pos < n) {
@@ -31,10 +30,11 @@ void parse_banks(std::span<const uint32_t> object, const std::string& what,
     if (nl + kBankFixedWords > n - pos) throw fail(pos, "bank header runs past the object");
     const uint64_t h = pos + nl;  // the bank's "next link" word is h + 1
     if (object[h + kBankLinks] != nl) {
-      throw fail(h + kBankLinks, "NL " + std::to_string(object[h + kBankLinks]) + " disagrees with word 0 (" +
-                            std::to_string(nl) + ")");
+      throw fail(h + kBankLinks, "NL " + std::to_string(object[h + kBankLinks]) +
+                                     " disagrees with word 0 (" + std::to_string(nl) + ")");
     }
-    if (object[h + kBankStructuralLinks] > nl) throw fail(h + kBankStructuralLinks, "more structural links than links");
+    if (object[h + kBankStructuralLinks] > nl)
+      throw fail(h + kBankStructuralLinks, "more structural links than links");
     const uint64_t nd = object[h + kBankDataWords];
     if (nd > n - pos - nl - kBankFixedWords) {
       throw fail(h + kBankDataWords, "ND " + std::to_string(nd) + " runs past the object");
