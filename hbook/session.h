@@ -48,10 +48,12 @@ class Session {
 
   template <uint32_t Columns>
   void append(int slot, const float* row) {
-    Ntuple& nt = *ntuples_[slot];
+    Ntuple& nt = ntuple(slot);
     if (nt.buffer_full()) flush(slot);
     nt.append<Columns>(row);
   }
+  // The booked ntuple of `slot` (0: ID 10, 1: ID 12).
+  Ntuple& ntuple(int slot) { return *ntuples_[static_cast<size_t>(slot)]; }
   void flush(int slot);
   void hfn_rejected(int32_t id);
   uint32_t write_object(ObjectKind kind, int slot, uint32_t number, uint32_t flags);

@@ -161,7 +161,8 @@ TEST(CommandLine, RowsBeforeDamageAreWrittenBeforeTheError) {
   image.set_bank_word(12, 5, "HCON", -4, 0);  // the buffer's bank is no longer HCON
   const std::string damaged = dir.file("damaged.ntp");
   std::ofstream(damaged, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.bytes().data()), image.bytes().size());
+      .write(reinterpret_cast<const char*>(image.bytes().data()),
+             static_cast<std::streamsize>(image.bytes().size()));
 
   const RunResult r = run_ntpdump({damaged, "12"});
   EXPECT_EQ(r.status, 1);

@@ -63,7 +63,7 @@ Dump parse_dump(const std::string& path) {
     std::string kind;
     words >> kind;
     if (kind == "file") {
-      dump.record_length = std::stoul(field(line, "lrec"));
+      dump.record_length = static_cast<uint32_t>(std::stoul(field(line, "lrec")));
     } else if (kind == "id") {
       int32_t id;
       words >> id;
@@ -72,7 +72,7 @@ Dump parse_dump(const std::string& path) {
       DumpedNtuple nt;
       words >> nt.id;
       nt.title = quoted(line, "title");
-      nt.columns = std::stoul(field(line, "nvar"));
+      nt.columns = static_cast<uint32_t>(std::stoul(field(line, "nvar")));
       nt.entries = std::stoull(field(line, "entries"));
       dump.ntuples.push_back(nt);
     } else if (kind == "tags") {
