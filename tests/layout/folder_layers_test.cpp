@@ -20,7 +20,7 @@ const std::vector<FolderLayer> kLayers = {
     {"state", {}},                       // the static blocks
     {"output", {"state", "hbook_api"}},
     {"input", {"state", "output"}},
-    {"scoring", {"state", "output", "hbook_api"}},
+    {"scoring", {"state", "output"}},
     {"driver", {"state", "hbook_api", "output", "input", "scoring"}},
     {"tools/gen", {}},
     {"tools/ntpread", {"format"}},

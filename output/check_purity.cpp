@@ -1,4 +1,4 @@
-#include "scoring/check_purity.h"
+#include "output/check_purity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "hbook_api/hbook_routines.h"
 #include "output/ntuple_ids.h"
 #include "output/report_line.h"
-#include "scoring/selection_counts.h"
+#include "output/selection_counts.h"
 #include "state/analysis_state.h"
 
 namespace bdt {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scoring/check_purity.h"
+#include "output/check_purity.h"
 #include "state/analysis_state.h"
 #include "tests/reference/reference_scoring.h"
 #include "tests/scoring/capture_stdout.h"
