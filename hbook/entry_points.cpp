@@ -12,7 +12,7 @@
 
 namespace {
 
-hbook::Session session;
+bdt::hbook::Session session;
 
 std::string_view text(const char* s, size_t length) {
   while (length > 0 && s[length - 1] == ' ') --length;
@@ -23,8 +23,8 @@ std::string_view text(const char* s, size_t length) {
 
 void hbook_layer_reset() {
   session.~Session();
-  new (&session) hbook::Session();
-  hbook::reset_diagnostics();
+  new (&session) bdt::hbook::Session();
+  bdt::hbook::reset_diagnostics();
 }
 
 extern "C" {
