@@ -1,7 +1,7 @@
 // Thousands of seeded single-word and single-byte corruptions of golden
 // files: each must read cleanly or end in ntp::Error. A crash, a sanitizer
-// report or any other exception fails the test. (Deeper fuzzing drives
-// read_everything_ok the same way.)
+// report or any other exception fails the test. (The ntp fuzz target goes
+// deeper.)
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +9,7 @@
 #include "tests/ntpread/file_image.h"
 #include "tests/ntpread/golden_cases.h"
 #include "tools/ntpread/ntp_error.h"
-#include "tools/ntpread/read_everything.h"
+#include "tests/ntpread/read_everything.h"
 
 namespace bdt::ntp {
 namespace {

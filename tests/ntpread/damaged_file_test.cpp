@@ -8,7 +8,7 @@
 #include "tests/ntpread/file_image.h"
 #include "tests/ntpread/golden_cases.h"
 #include "tools/ntpread/ntp_error.h"
-#include "tools/ntpread/read_everything.h"
+#include "tests/ntpread/read_everything.h"
 
 namespace bdt::ntp {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "tests/ntpread/golden_cases.h"
 #include "tools/ntpread/ntuple_file.h"
-#include "tools/ntpread/read_everything.h"
+#include "tests/ntpread/read_everything.h"
 
 namespace bdt::ntp {
 namespace {

@@ -7,7 +7,7 @@
 //   for (auto row = rows.next(); !row.empty(); row = rows.next()) ...  // row[i]: bits
 //
 // Every problem in the file is reported as ntp::Error. A fuzzer can use
-// from_memory(), or read_everything() in read_everything.h.
+// from_memory().
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "tools/ntpread/read_everything.h"
+#include "tests/ntpread/read_everything.h"
 
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
@@ -17,15 +17,6 @@ ReadSummary read_everything(std::span<const std::byte> bytes) {
     }
   }
   return summary;
-}
-
-bool read_everything_ok(const uint8_t* data, size_t size) {
-  try {
-    read_everything(std::span(reinterpret_cast<const std::byte*>(data), size));
-    return true;
-  } catch (const Error&) {
-    return false;
-  }
 }
 
 }  // namespace bdt::ntp

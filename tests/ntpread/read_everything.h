@@ -1,5 +1,5 @@
 // One call that exercises the whole reader on a block of bytes: open, list,
-// stream every row of every ntuple. Meant for fuzzers and corruption tests.
+// stream every row of every ntuple. For the corruption tests.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,5 @@ struct ReadSummary {
 
 // Throws ntp::Error if the bytes are not a readable file; nothing else.
 ReadSummary read_everything(std::span<const std::byte> bytes);
-
-// The same, for a fuzzer's (data, size) pair: returns false on ntp::Error.
-bool read_everything_ok(const uint8_t* data, size_t size);
 
 }  // namespace bdt::ntp
