@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"", "no output directory"},
                       RefusedCase{"--trees 5", "no output directory"},
                       RefusedCase{"a b", "more than one"},
-                      RefusedCase{"--bogus 1 out", "unknown option --bogus"},
-                      RefusedCase{"out --seed", "--seed needs a value"},
+                      RefusedCase{"--bogus 1 out", "unknown option '--bogus'"},
+                      RefusedCase{"out --seed", "option '--seed' needs a value"},
                       RefusedCase{"--seed -1 out", "--seed -1"},
                       RefusedCase{"--seed 12x out", "--seed 12x"},
                       RefusedCase{"--trees 1001 out", "--trees 1001"},
@@ -124,7 +124,7 @@ TEST_F(Program, ExitStatuses)
         EXPECT_EQ(run(c.args), c.status) << c.args;
         EXPECT_EQ(slurp("stderr").rfind("bdtgen: ", 0) == 0, c.message_on_stderr) << c.args;
     }
-    EXPECT_NE(slurp("stdout").find("usage: bdtgen"), std::string::npos);
+    EXPECT_NE(slurp("stdout").find("Usage: bdtgen"), std::string::npos);
 }
 
 TEST_F(Program, WritesTheInProcessFiles)

@@ -54,7 +54,12 @@ TEST(CommandLine, WritesRowsInTheRequestedFormatAndRange) {
       {{worked, "10", "--rows=10:"}, "ntree,eff,purity,ratio\n10,0,nan,nan\n10,0,nan,nan\n"},
       {{"-r", ":1", "-x", worked, "10"}, "ntree,eff,purity,ratio\n41200000,42c80000,42855555,42480000\n"},
       {{"--rows", "4", "--format=csv", worked, "12"}, "ntree,energy,radius,rtowall,boost,signal\n10,42,1,-6,-1,-1\n"},
-      {{"-r", "5:", worked, "12"}, "ntree,energy,radius,rtowall,boost,signal\n"},
+      {{"-r", "3:5000", worked, "12"},
+       "ntree,energy,radius,rtowall,boost,signal\n10,31.5,0.75,-4.5,0.5,-1\n10,42,1,-6,-1,-1\n"},
+      {{"-xr1:1", worked, "12"}, "ntree,energy,radius,rtowall,boost,signal\n"
+                                 "41200000,41280000,3e800000,bfc00000,40400000,3f800000\n"},
+      {{worked, "--", "12"}, "ntree,energy,radius,rtowall,boost,signal\n"
+                             "10,10.5,0.25,-1.5,3,1\n10,21,0.5,-3,1,1\n10,31.5,0.75,-4.5,0.5,-1\n10,42,1,-6,-1,-1\n"},
   };
   for (const Case& c : cases) {
     const RunResult r = run_ntpdump(c.args);

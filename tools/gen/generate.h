@@ -27,8 +27,14 @@ struct GeneratedFiles {
 // Deterministic: equal options give byte-identical text.
 GeneratedFiles generate(const Options& options);
 
-// Writes outdir/treeindex.dat and outdir/test.dat, creating outdir if needed.
+// What write_files does with a treeindex.dat or test.dat already in outdir.
+enum class Existing { refuse, replace };
+
+// Writes outdir/treeindex.dat and outdir/test.dat, creating outdir if needed
+// but not its parent folders (a mistyped path is not built). Existing inputs
+// are replaced only when asked: neither file is written when one is refused.
 // Throws std::runtime_error on failure.
-void write_files(const GeneratedFiles& files, const std::filesystem::path& outdir);
+void write_files(const GeneratedFiles& files, const std::filesystem::path& outdir,
+                 Existing existing = Existing::refuse);
 
 }  // namespace bdtgen

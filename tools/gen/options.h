@@ -10,11 +10,12 @@
 namespace bdtgen {
 
 struct CommandLine {
-    enum class Action { run, help, usage_error };
-    Action action = Action::usage_error;
-    Options options;
-    std::string outdir;
-    std::string error;  // for usage_error
+  enum class Action { run, help, version, usage_error };
+  Action action = Action::usage_error;
+  Options options;
+  std::string outdir;
+  bool force = false;  // replace inputs already in outdir
+  std::string error;   // for usage_error
 };
 
 // args excludes the program name.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bdteval/version.h"
+#include "tools/cli/gnu_options.h"
 #include "tools/ntpdump/cli_options.h"
 #include "tools/ntpdump/ntp_error.h"
 #include "tools/ntpdump/ntuple_file.h"
@@ -16,7 +18,7 @@
 namespace bdt::ntp {
 namespace {
 
-constexpr int exit_ok = 0, exit_bad_file = 1, exit_usage = 2;
+constexpr int exit_ok = 0, exit_bad_file = 1;
 
 // Titles come from the file: quote them and make control bytes visible.
 std::string printable(const std::string& text) {
@@ -58,6 +60,14 @@ void write_rows(const NtupleFile& file, const CliOptions& options, OutputSink& o
   if (nt == nullptr) {
     throw Error("no ntuple " + std::to_string(*options.id) + " (ntuples: " + known_ids(file) + ")");
   }
+  // A range past the end is a mistake worth a message, not an empty table.
+  if (options.rows_given && options.first_row > nt->entries) {
+    throw Error("--rows starts at row " + std::to_string(options.first_row) + ", but ntuple " +
+                std::to_string(nt->id) +
+                (nt->entries == 0 ? std::string(" has no rows")
+                                  : " has " + std::to_string(nt->entries) +
+                                        (nt->entries == 1 ? " row" : " rows")));
+  }
   TableWriter table(out, options.format, options.style, nt->columns);
   table.header(nt->tags);
   RowReader rows = file.rows(*nt, options.first_row, options.last_row);
@@ -75,14 +85,14 @@ int run(const std::vector<std::string>& args) {
   try {
     options = parse_command_line(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "ntpdump: %s\nTry 'ntpdump --help' for more information.\n",
-                 e.message.c_str());
-    return exit_usage;
+    return cli::report_usage_error("ntpdump", e.message);
   }
   OutputSink out(STDOUT_FILENO);
   try {
     if (options.help) {
       out.write(usage_text);
+    } else if (options.version) {
+      out.write(version_line("ntpdump") + "\n");
     } else {
       const NtupleFile file = NtupleFile::open(options.file);
       if (options.id) {

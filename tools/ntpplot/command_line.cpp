@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "tools/cli/gnu_options.h"
+
 namespace bdt::plot {
 
 const char* const usage_text =
@@ -15,38 +17,34 @@ const char* const usage_text =
     "  -o, --output=PREFIX  where to write (default: bdteval-performance in the\n"
     "                       folder of FILE)\n"
     "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
     "\n"
     "Exit status: 0 success, 1 unreadable or damaged file or unwritable output,\n"
     "2 usage error.\n";
 
+namespace {
+constexpr cli::OptionSpec kOptions[] = {{"output", 'o', true}};
+}  // namespace
+
 CommandLine parse_command_line(const std::vector<std::string>& args) {
+  cli::CommandLine parsed;
+  try {
+    parsed = cli::parse(args, kOptions);
+  } catch (const cli::UsageError& e) { throw UsageError{e.message}; }
   CommandLine cl;
-  std::vector<std::string> positional;
-  bool options_done = false, prefix_given = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "-h" || arg == "--help") {
-      cl.help = true;
-    } else if (arg == "-o" || arg == "--output" || arg.rfind("--output=", 0) == 0) {
+  cl.help = parsed.request == cli::CommandLine::Request::help;
+  cl.version = parsed.request == cli::CommandLine::Request::version;
+  if (cl.help || cl.version) return cl;
+  bool prefix_given = false;
+  for (const cli::GivenOption& o : parsed.options) {
+    if (o.name == "output") {
       if (prefix_given) throw UsageError{"--output given twice"};
-      if (arg.rfind("--output=", 0) == 0) {
-        cl.prefix = arg.substr(9);
-      } else if (i + 1 < args.size()) {
-        cl.prefix = args[++i];
-      } else {
-        throw UsageError{"option " + arg + " needs a PREFIX"};
-      }
-      if (cl.prefix.empty()) throw UsageError{"empty output PREFIX"};
+      if (o.value.empty()) throw UsageError{"empty output PREFIX"};
+      cl.prefix = o.value;
       prefix_given = true;
-    } else {
-      throw UsageError{"unknown option '" + arg + "'"};
     }
   }
-  if (cl.help) return cl;
+  const std::vector<std::string>& positional = parsed.operands;
   if (positional.empty()) throw UsageError{"no FILE given"};
   if (positional.size() > 1) throw UsageError{"one FILE only, got '" + positional[1] + "' as well"};
   cl.file = positional[0];

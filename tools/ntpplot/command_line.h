@@ -8,6 +8,7 @@ namespace bdt::plot {
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
   std::string file;
   std::string prefix;  // PREFIX.png and PREFIX.svg are written
 };

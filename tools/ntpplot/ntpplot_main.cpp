@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bdteval/version.h"
+#include "tools/cli/gnu_options.h"
 #include "tools/ntpdump/ntp_error.h"
 #include "tools/ntpdump/ntuple_file.h"
 #include "tools/ntpplot/command_line.h"
@@ -27,7 +29,7 @@
 namespace bdt::plot {
 namespace {
 
-constexpr int exit_ok = 0, exit_failure = 1, exit_usage = 2;
+constexpr int exit_ok = 0, exit_failure = 1;
 
 struct Output {
   const char* device;
@@ -52,12 +54,14 @@ int run(const std::vector<std::string>& args) {
   try {
     cl = parse_command_line(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "ntpplot: %s\nTry 'ntpplot --help' for more information.\n",
-                 e.message.c_str());
-    return exit_usage;
+    return cli::report_usage_error("ntpplot", e.message);
   }
   if (cl.help) {
     std::fputs(usage_text, stdout);
+    return exit_ok;
+  }
+  if (cl.version) {
+    std::printf("%s\n", version_line("ntpplot").c_str());
     return exit_ok;
   }
 
