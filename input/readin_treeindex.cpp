@@ -2,6 +2,7 @@
 
 #include "input/fixed_columns.h"
 #include "input/input_failure.h"
+#include "input/input_warnings.h"
 #include "input/model_check.h"
 #include "input/readers.h"
 #include "input/text_file.h"
@@ -46,6 +47,7 @@ class ModelLines {
   }
 
   long number() const { return number_; }
+  std::string_view current() const { return line_; }
   void close() { file_.close(); }
 
  private:
@@ -96,6 +98,7 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   headinfo.purity_cut[s] = h[11].real;
   headinfo.boost_mode[s] = h[12].real;
 
+  check_model_header(lines.current(), tree_num);
   // Weights, ten to a line; with no trees one line is still passed over.
   if (tree_num <= 0) lines.need("a weights line");
   for (int32_t first = 0; first < tree_num; first += 10) {
