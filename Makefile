@@ -1,8 +1,11 @@
 # Convenience front end to the CMake build.
 #   make deps            install the Debian packages the project needs, when missing
-#   make demo            build, then run bdteval on the bundled example in scratch/
-#                        and draw its performance figure (scratch/bdteval-performance.png/.svg)
-#   make test            build and run every test
+#   make demo            build the programs (not the tests and benchmarks), then run
+#                        bdteval on the bundled example in scratch/ and draw its
+#                        performance figure (scratch/bdteval-performance.png/.svg)
+#   make install         build the programs and install them with their man pages
+#                        under PREFIX (default /usr/local): PREFIX/bin, PREFIX/share/man
+#   make test            build everything and run every test
 #   make test-sanitize   the same with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make bench           build and run the benchmarks
 
@@ -10,12 +13,14 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps build demo test test-sanitize bench clean
+.PHONY: all deps configure build programs demo install test test-sanitize bench clean
 
 # faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
-# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo).
-DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo
+# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo); help2man:
+# the man pages, made from the programs' --help.
+DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo help2man
 
 all: build
 
@@ -35,14 +40,23 @@ deps:
 	fi
 
 # Packages first, so that CMake finds them when it configures.
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: deps build
+# The four programs and their man pages only (CMake target `programs`).
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+demo: programs
 	rm -rf scratch && mkdir scratch
 	cp examples/treeindex.dat examples/test.dat scratch/
-	cd scratch && ../$(BUILD)/driver/bdteval > bdteval.out; status=$$?; \
+	cd scratch && $(abspath $(BUILD))/driver/bdteval > bdteval.out; status=$$?; \
 	  head -n 12 bdteval.out; echo "..."; tail -n 3 bdteval.out; \
 	  echo "bdteval exit status $$status; full report in scratch/bdteval.out, ntuples in scratch/trelvander.ntp"; \
 	  exit $$status
