@@ -145,4 +145,44 @@ TEST_F(Program, WritesTheInProcessFiles)
     EXPECT_EQ(slurp("out/test.dat"), expected.test);
 }
 
+// OUTDIR: created when missing, but never its parents (a mistyped path is
+// not built); inputs already there are kept unless --force says otherwise.
+TEST_F(Program, CreatesOnlyTheLastFolderAndKeepsExistingInputs)
+{
+    const std::string d = dir.string();
+    std::filesystem::create_directory(dir / "full");
+    scratch.write("full/test.dat", "an analyst's own events");
+    scratch.write("plain-file", "");
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {d + "/new", 0, ""},
+        {d + "/slash/", 0, ""},
+        {d + "/missing/new", 1,
+         "bdtgen: cannot create the folder " + d + "/missing/new: the folder " + d +
+             "/missing does not exist (only the last folder of OUTDIR is created)\n"},
+        {d + "/full", 1, "bdtgen: " + d + "/full/test.dat already exists; give --force to replace it\n"},
+        {d + "/plain-file", 1,
+         "bdtgen: cannot create the folder " + d + "/plain-file: something else of that name exists\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("--trees 2 --nodes 3 --signal 2 --background 1 " + c.args), c.status) << c.args;
+        EXPECT_EQ(slurp("stderr"), c.err) << c.args;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "new" / "test.dat"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "slash" / "treeindex.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    // A refusal writes neither file.
+    EXPECT_EQ(slurp("full/test.dat"), "an analyst's own events");
+    EXPECT_FALSE(std::filesystem::exists(dir / "full" / "treeindex.dat"));
+
+    ASSERT_EQ(run("--force --trees 2 --nodes 3 --signal 2 --background 1 " + d + "/full"), 0)
+        << slurp("stderr");
+    EXPECT_EQ(slurp("full/test.dat"), slurp("new/test.dat"));
+    EXPECT_EQ(slurp("full/treeindex.dat"), slurp("new/treeindex.dat"));
+}
+
 }  // namespace

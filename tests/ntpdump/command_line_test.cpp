@@ -158,6 +158,44 @@ TEST(CommandLine, UnreadableFilesExitWithStatus1AndOneLine) {
   }
 }
 
+// What went wrong, in the user's words first: a file of another kind is
+// "not an HBOOK file", a damaged one is not; rows asked for past the end
+// are answered with the number of rows there are.
+TEST(CommandLine, SaysWhatKindOfProblemItIs) {
+  ScratchDir dir;
+  const std::string worked_bytes = bdt::test::read_file(worked);
+  dir.write("text.csv", std::string(3000, 'x') + "\n" + std::string(9000, '1'));
+  dir.write("short.txt", "hello\n");
+  dir.write("empty.ntp", "");
+  dir.write("lock_record_only.ntp", worked_bytes.substr(0, 4096));
+  struct Case {
+    std::string file;
+    std::vector<std::string> more_args;
+    std::string message_start;  // after "ntpdump: FILE: "
+  };
+  const std::vector<Case> cases = {
+      {dir.file("text.csv"), {},
+       "not an HBOOK file (cannot determine the record length: record 2 is not a directory ("},
+      {dir.file("short.txt"), {"10"},
+       "not an HBOOK file (file is 6 bytes, too short for a lock record and a directory record)\n"},
+      {dir.file("empty.ntp"), {}, "not an HBOOK file (file is 0 bytes, too short"},
+      {dir.file("lock_record_only.ntp"), {},
+       "file is 4096 bytes, too short for a lock record and a directory record\n"},
+      {worked, {"12", "--rows", "5000:6000"}, "--rows starts at row 5000, but ntuple 12 has 4 rows\n"},
+      {worked, {"-r5:", "12"}, "--rows starts at row 5, but ntuple 12 has 4 rows\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {c.file};
+    args.insert(args.end(), c.more_args.begin(), c.more_args.end());
+    const RunResult r = run_ntpdump(args);
+    const std::string start = "ntpdump: " + c.file + ": " + c.message_start;
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.out, "") << c.file;
+    EXPECT_EQ(r.err.substr(0, start.size()), start);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
 // Damage in buffer 5 of ntuple 12 (170 rows each) is found after rows
 // 1..680 have been read: they are written, then the error, status 1.
 TEST(CommandLine, RowsBeforeDamageAreWrittenBeforeTheError) {
