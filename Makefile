@@ -1,8 +1,8 @@
 # Convenience front end to the CMake build.
 #   make deps            install the Debian packages the project needs, when missing
-#   make demo            build the programs (not the tests and benchmarks), then run
-#                        bdteval on the bundled example in scratch/ and draw its
-#                        performance figure (scratch/bdteval-performance.png/.svg)
+#   make demo            build what the demo runs (bdteval, ntpdump, ntpplot; not the
+#                        tests and benchmarks), then run bdteval on the bundled example
+#                        in scratch/ and draw its figure (scratch/bdteval-performance.png/.svg)
 #   make install         build the programs and install them with their man pages
 #                        under PREFIX (default /usr/local): PREFIX/bin, PREFIX/share/man
 #   make test            build everything and run every test
@@ -53,7 +53,8 @@ programs: configure
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-demo: programs
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	rm -rf scratch && mkdir scratch
 	cp examples/treeindex.dat examples/test.dat scratch/
 	cd scratch && $(abspath $(BUILD))/driver/bdteval > bdteval.out; status=$$?; \
