@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ struct RefusedCase {
     const char* args;
     const char* message_part;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "bdtgen " << c.args; }
 
 class RefusedOptions : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ struct EventCase {
     int background;
     const char* counts_line;
 };
+
+void PrintTo(const EventCase& c, std::ostream* os) { *os << "counts " << c.counts_line; }
 
 class EventFile : public ::testing::TestWithParam<EventCase> {};
 

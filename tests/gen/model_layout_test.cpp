@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ struct LayoutCase {
     const char* purity_field;  // as it must appear, right-aligned in 10 columns
     const char* boost_field;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.trees << " trees of " << c.nodes << " nodes" << (c.epsilon ? ", epsilon boost" : "");
+}
 
 class ModelLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -136,6 +142,8 @@ struct RealCase {
     const char* text;
 };
 
+void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class E12_5Form : public ::testing::TestWithParam<RealCase> {};
 
 // The 0.ddddd form keeps 5 significant digits, rounds to nearest, and the
@@ -161,6 +169,8 @@ struct FreeCase {
     float value;
     const char* text;
 };
+
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class FreeRealForm : public ::testing::TestWithParam<FreeCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ std::string name_of(const ModelCase& c)
     return "seed" + std::to_string(c.seed) + "_trees" + std::to_string(c.trees) + "_nodes" + std::to_string(c.nodes) +
            (c.epsilon ? "_eps" : "_ada");
 }
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << name_of(c); }
 
 bdtgen::Options options_for(const ModelCase& c, int events_per_class)
 {

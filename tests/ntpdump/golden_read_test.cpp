@@ -2,6 +2,8 @@
 // library read it: same ntuples, titles, tags, entries and row bits.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/ntpdump/golden_cases.h"
 #include "tools/ntpdump/ntuple_file.h"
 #include "tools/ntpdump/read_everything.h"
@@ -83,6 +85,10 @@ struct RangeCase {
   int32_t id;
   uint64_t first, last;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) {
+  *os << c.golden << " ntuple " << c.id << " rows " << c.first << ":" << c.last;
+}
 
 class RowRange : public ::testing::TestWithParam<RangeCase> {};
 

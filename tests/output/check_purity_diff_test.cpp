@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ ScanOutput run_scan(CutScan scan, int32_t ntree) {
   out.rows = hbook_rows();
   return out;
 }
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckPurityDiff : public ::testing::TestWithParam<ScanCase> {};
 

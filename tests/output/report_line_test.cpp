@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace bdt {
@@ -15,6 +16,8 @@ struct RealCase {
   uint32_t bits;
   const char* text;
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 // Each row is what the classic list-directed output writes for the value.
 class RealLayout : public ::testing::TestWithParam<RealCase> {};

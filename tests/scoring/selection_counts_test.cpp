@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ int32_t by_definition(const std::vector<float>& scores, double threshold) {
   for (float s : scores) n += static_cast<double>(s) >= threshold;
   return n;
 }
+
+void PrintTo(const LadderCase& c, std::ostream* os) { *os << c.name; }
 
 class Ladder : public ::testing::TestWithParam<LadderCase> {};
 
