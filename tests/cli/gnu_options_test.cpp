@@ -14,13 +14,13 @@ namespace {
 
 // Options of a tool like ntpdump: two with a value, one flag sharing its
 // first letters with --help.
-constexpr OptionSpec kSpecs[] = {{"rows", 'r', true}, {"format", 'f', true}, {"hex", 'x', false}};
+constexpr OptionDef kOptions[] = {{"rows", 'r', true}, {"format", 'f', true}, {"hex", 'x', false}};
 
 // The parse written out: "help", "version", or the options as name=value
 // and the operands in brackets, or "error: MESSAGE".
 std::string outcome(const std::vector<std::string>& args) {
   try {
-    const CommandLine cl = parse(args, kSpecs);
+    const CommandLine cl = parse(args, kOptions);
     if (cl.request == CommandLine::Request::help) return "help";
     if (cl.request == CommandLine::Request::version) return "version";
     std::string out;

@@ -6,20 +6,20 @@
 namespace bdt::cli {
 namespace {
 
-constexpr OptionSpec kHelp{"help", 'h', false};
-constexpr OptionSpec kVersion{"version", 0, false};
+constexpr OptionDef kHelp{"help", 'h', false};
+constexpr OptionDef kVersion{"version", 0, false};
 
-class Specs {
+class OptionTable {
  public:
-  explicit Specs(std::span<const OptionSpec> tool) : tool_(tool) {}
+  explicit OptionTable(std::span<const OptionDef> tool) : tool_(tool) {}
 
-  // The spec named `name` exactly, else the only one it is a prefix of;
+  // The option named `name` exactly, else the only one it is a prefix of;
   // nullptr with `error` set otherwise.
-  const OptionSpec* find_long(std::string_view name, std::string& error) const {
-    const OptionSpec* prefix_of = nullptr;
+  const OptionDef* find_long(std::string_view name, std::string& error) const {
+    const OptionDef* prefix_of = nullptr;
     std::string candidates;
     int matches = 0;
-    for (const OptionSpec* s : all()) {
+    for (const OptionDef* s : all()) {
       if (s->long_name == name) return s;
       if (!name.empty() && s->long_name.starts_with(name)) {
         prefix_of = s;
@@ -34,42 +34,42 @@ class Specs {
     return nullptr;
   }
 
-  const OptionSpec* find_short(char c) const {
-    for (const OptionSpec* s : all()) {
+  const OptionDef* find_short(char c) const {
+    for (const OptionDef* s : all()) {
       if (s->short_name == c) return s;
     }
     return nullptr;
   }
 
  private:
-  std::vector<const OptionSpec*> all() const {
-    std::vector<const OptionSpec*> specs;
-    for (const OptionSpec& s : tool_) specs.push_back(&s);
-    specs.push_back(&kHelp);
-    specs.push_back(&kVersion);
-    return specs;
+  std::vector<const OptionDef*> all() const {
+    std::vector<const OptionDef*> all_options;
+    for (const OptionDef& s : tool_) all_options.push_back(&s);
+    all_options.push_back(&kHelp);
+    all_options.push_back(&kVersion);
+    return all_options;
   }
 
-  std::span<const OptionSpec> tool_;
+  std::span<const OptionDef> tool_;
 };
 
 }  // namespace
 
-CommandLine parse(std::span<const std::string> args, std::span<const OptionSpec> specs) {
-  const Specs known(specs);
+CommandLine parse(std::span<const std::string> args, std::span<const OptionDef> options) {
+  const OptionTable known(options);
   CommandLine cl;
   std::optional<std::string> first_error;
   auto fail = [&](std::string message) {
     if (!first_error) first_error = std::move(message);
   };
   // Records an option, or a help/version request (the first one counts).
-  auto given = [&](const OptionSpec& spec, std::string spelled, std::string value) {
-    if (&spec == &kHelp || &spec == &kVersion) {
+  auto given = [&](const OptionDef& def, std::string spelled, std::string value) {
+    if (&def == &kHelp || &def == &kVersion) {
       if (cl.request == CommandLine::Request::run)
-        cl.request = &spec == &kHelp ? CommandLine::Request::help : CommandLine::Request::version;
+        cl.request = &def == &kHelp ? CommandLine::Request::help : CommandLine::Request::version;
       return;
     }
-    cl.options.push_back({spec.long_name, std::move(spelled), std::move(value)});
+    cl.options.push_back({def.long_name, std::move(spelled), std::move(value)});
   };
 
   bool options_done = false;
@@ -84,41 +84,41 @@ CommandLine parse(std::span<const std::string> args, std::span<const OptionSpec>
       const std::string_view name =
           std::string_view(arg).substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
       std::string error;
-      const OptionSpec* spec = known.find_long(name, error);
-      if (spec == nullptr) {
+      const OptionDef* def = known.find_long(name, error);
+      if (def == nullptr) {
         fail(error);
         continue;
       }
-      const std::string spelled = "--" + std::string(spec->long_name);
-      if (!spec->takes_value) {
+      const std::string spelled = "--" + std::string(def->long_name);
+      if (!def->takes_value) {
         if (eq != std::string::npos)
           fail("option '" + spelled + "' takes no value");
         else
-          given(*spec, spelled, {});
+          given(*def, spelled, {});
       } else if (eq != std::string::npos) {
-        given(*spec, spelled, arg.substr(eq + 1));
+        given(*def, spelled, arg.substr(eq + 1));
       } else if (i + 1 < args.size()) {
-        given(*spec, spelled, args[++i]);
+        given(*def, spelled, args[++i]);
       } else {
         fail("option '" + spelled + "' needs a value");
       }
     } else {
       // A cluster of short options; one that takes a value takes the rest.
       for (size_t k = 1; k < arg.size(); ++k) {
-        const OptionSpec* spec = known.find_short(arg[k]);
+        const OptionDef* def = known.find_short(arg[k]);
         const std::string spelled = std::string("-") + arg[k];
-        if (spec == nullptr) {
+        if (def == nullptr) {
           fail("unknown option '" + spelled + "'");
           break;
         }
-        if (!spec->takes_value) {
-          given(*spec, spelled, {});
+        if (!def->takes_value) {
+          given(*def, spelled, {});
           continue;
         }
         if (k + 1 < arg.size()) {
-          given(*spec, spelled, arg.substr(k + 1));
+          given(*def, spelled, arg.substr(k + 1));
         } else if (i + 1 < args.size()) {
-          given(*spec, spelled, args[++i]);
+          given(*def, spelled, args[++i]);
         } else {
           fail("option '" + spelled + "' needs a value");
         }

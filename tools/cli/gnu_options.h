@@ -14,14 +14,14 @@ namespace bdt::cli {
 
 inline constexpr int kUsageStatus = 2;
 
-struct OptionSpec {
+struct OptionDef {
   std::string_view long_name;  // without the dashes
   char short_name = 0;         // 0 for none
   bool takes_value = false;
 };
 
 struct GivenOption {
-  std::string_view name;  // the long name of its spec
+  std::string_view name;  // the long name of its definition
   std::string spelled;    // as written ("-r", "--rows"), for messages
   std::string value;      // for an option that takes one
 };
@@ -41,7 +41,7 @@ struct UsageError {
 // A help or version request anywhere among the options wins over everything
 // else on the line (the first of the two given), malformed options included;
 // otherwise the first malformation is thrown as UsageError.
-CommandLine parse(std::span<const std::string> args, std::span<const OptionSpec> specs);
+CommandLine parse(std::span<const std::string> args, std::span<const OptionDef> options);
 
 // The usage-error report on standard error: "PROGRAM: MESSAGE" and a line
 // pointing to --help. Returns kUsageStatus.

@@ -26,7 +26,7 @@ CommandLine fail(std::string message) {
   return c;
 }
 
-constexpr bdt::cli::OptionSpec kOptions[] = {
+constexpr bdt::cli::OptionDef kOptions[] = {
     {"seed", 0, true},           {"trees", 0, true},      {"nodes", 0, true},
     {"signal", 0, true},         {"background", 0, true}, {"purity-cut", 0, true},
     {"epsilon-boost", 0, false}, {"force", 0, false},

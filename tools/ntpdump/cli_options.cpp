@@ -64,7 +64,7 @@ TableFormat parse_format(const std::string& name) {
 
 }  // namespace
 
-constexpr cli::OptionSpec kOptions[] = {
+constexpr cli::OptionDef kOptions[] = {
     {"format", 'f', true},
     {"rows", 'r', true},
     {"hex", 'x', false},

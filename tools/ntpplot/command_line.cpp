@@ -23,7 +23,7 @@ const char* const usage_text =
     "2 usage error.\n";
 
 namespace {
-constexpr cli::OptionSpec kOptions[] = {{"output", 'o', true}};
+constexpr cli::OptionDef kOptions[] = {{"output", 'o', true}};
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
