@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 struct RealCase {
@@ -76,4 +76,4 @@ TEST(ReportLine, LeadingBlankLabelThenValues) {
 }
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test
