@@ -68,12 +68,11 @@ Probe probe(const Prefix& prefix, uint32_t j) {
 // starts otherwise is some other kind of file, not a damaged HBOOK file, and
 // the user hears that first.
 [[noreturn]] void refuse(const ByteSource& source, const std::string& detail) {
+  if (source.size() == 0) throw Error("not an HBOOK file (" + detail + ")");
   std::vector<std::byte> first(std::min<uint64_t>(source.size(), record_bytes));
   source.read(0, first);
   const bool lock_record =
-      !first.empty() && std::all_of(first.begin(), first.end(), [](std::byte b) {
-        return b == std::byte{0};
-      });
+      std::all_of(first.begin(), first.end(), [](std::byte b) { return b == std::byte{0}; });
   if (!lock_record) throw Error("not an HBOOK file (" + detail + ")");
   throw Error(detail);
 }
