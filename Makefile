@@ -5,8 +5,9 @@
 #                        in scratch/ and draw its figure (scratch/bdteval-performance.png/.svg)
 #   make install         build the programs and install them with their man pages
 #                        under PREFIX (default /usr/local): PREFIX/bin, PREFIX/share/man
-#   make test            build everything and run every test
-#   make test-sanitize   the same with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make test            build everything and run the tests, except the long sweeps (label "long")
+#   make test-long       build and run only the long sweeps (CI runs them)
+#   make test-sanitize   the quick tests with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make bench           build and run the benchmarks
 
 BUILD ?= build
@@ -15,7 +16,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build programs demo install test test-sanitize bench clean
+.PHONY: all deps configure build programs demo install test test-long test-sanitize bench clean
 
 # faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
 # plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo); help2man:
@@ -69,7 +70,10 @@ demo: configure
 	fi
 
 test: deps build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -LE long
+
+test-long: deps build
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L long
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBDTEVAL_SANITIZE=ON -DBDTEVAL_BENCH=OFF $(CMAKE_FLAGS)

@@ -27,8 +27,7 @@ const std::vector<FolderLayer> kLayers = {
     {"tools/gen", {"tools/cli", "bdteval"}},
     {"tools/ntpread", {"format"}},
     {"tools/ntpdump", {"tools/ntpread", "tools/cli", "bdteval"}},
-    // tools/ntpdump until the reader library has moved to tools/ntpread.
-    {"tools/ntpplot", {"tools/ntpread", "tools/ntpdump", "tools/cli", "bdteval"}},
+    {"tools/ntpplot", {"tools/ntpread", "tools/cli", "bdteval"}},
 };
 
 // Not part of any program: they may include whatever they test or time.

@@ -10,8 +10,8 @@
 #include "bdteval/version.h"
 #include "tools/cli/gnu_options.h"
 #include "tools/ntpdump/cli_options.h"
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpdump/output_sink.h"
 #include "tools/ntpdump/table_writer.h"
 
