@@ -14,8 +14,11 @@ CMAKE_FLAGS ?=
 .PHONY: all deps build demo test test-sanitize bench clean
 
 # faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
-# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo).
-DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo
+# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo);
+# python3-dev, pybind11-dev, python3-numpy, python3-pytest: the Python module
+# bdteval and its tests, for Debian's /usr/bin/python3.
+DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
+                   python3-dev pybind11-dev python3-numpy python3-pytest
 
 all: build
 
