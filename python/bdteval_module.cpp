@@ -128,10 +128,12 @@ py::array read_ntuple(const py::object& path_object, int32_t id, const py::objec
     py::gil_scoped_release unlocked;
     try {
       ntp::RowReader reader = file.rows(*nt, first, first + count - 1);
-      const std::size_t row_bytes = sizeof(uint32_t) * nt->columns;
+      uint32_t* to = data;
       uint64_t done = 0;
+      // A row is valid only until the next call, so each is copied at once.
       for (auto row = reader.next(); !row.empty() && done < count; row = reader.next(), ++done) {
-        std::memcpy(data + done * nt->columns, row.data(), row_bytes);
+        std::copy(row.begin(), row.end(), to);
+        to += nt->columns;
       }
       if (done != count) {
         failure = "ntuple " + std::to_string(id) + " ended after " + std::to_string(done) + " of " +
