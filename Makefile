@@ -1,7 +1,8 @@
 # Convenience front end to the CMake build.
 #   make deps            install the Debian packages the project needs, when missing
-#   make demo            build, then run bdteval on the bundled example in scratch/
-#                        and draw its performance figure (scratch/bdteval-performance.png/.svg)
+#   make demo            build, then run bdteval on the bundled example in scratch/,
+#                        summarise it and draw its performance figure
+#                        (scratch/bdteval-performance.png/.svg)
 #   make test            build and run every test
 #   make test-sanitize   the same with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make bench           build and run the benchmarks
@@ -50,6 +51,7 @@ demo: deps build
 	  echo "bdteval exit status $$status; full report in scratch/bdteval.out, ntuples in scratch/trelvander.ntp"; \
 	  exit $$status
 	$(BUILD)/tools/ntpdump/ntpdump scratch/trelvander.ntp
+	$(BUILD)/tools/ntpsummary/ntpsummary scratch/trelvander.ntp
 	@if [ -x $(BUILD)/tools/ntpplot/ntpplot ]; then \
 	  $(BUILD)/tools/ntpplot/ntpplot --output scratch/bdteval-performance scratch/trelvander.ntp; \
 	else \

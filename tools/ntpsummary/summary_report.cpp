@@ -91,7 +91,7 @@ std::string text_key() {
 }
 
 std::string text_run(const RunReport& run) {
-  std::string out = run.label + " (" + run.path + ")";
+  std::string out = run.label == run.path ? run.label : run.label + " (" + run.path + ")";
   if (!run.summary) return out + ": unreadable\n\n";
   const RunSummary& s = *run.summary;
   if (s.scans.empty()) return out + ": no scans (ntuple 12 has no rows)\n\n";
