@@ -31,8 +31,8 @@ constexpr PLFLT text_scale = 0.68;
 // Top row: purity, ROC, ROC integral; bottom row: background ratio, scores,
 // summary.
 constexpr Box grid_box(int row, int column) {
-  constexpr PLFLT x0[] = {0.070, 0.405, 0.740}, y0[] = {0.610, 0.130};
-  return {x0[column], x0[column] + 0.240, y0[row], y0[row] + 0.290};
+  constexpr PLFLT x0[] = {0.070, 0.405, 0.740}, y0[] = {0.615, 0.150};
+  return {x0[column], x0[column] + 0.240, y0[row], y0[row] + 0.280};
 }
 
 void purity_panel(const FileSummary& s, const Box& box) {

@@ -13,8 +13,8 @@ constexpr PLINT page_width = 1400, page_height = 1000;
 constexpr PLFLT text_scale = 0.72;
 
 constexpr Box grid_box(int row, int column) {
-  constexpr PLFLT x0[] = {0.080, 0.580}, y0[] = {0.610, 0.130};
-  return {x0[column], x0[column] + 0.380, y0[row], y0[row] + 0.290};
+  constexpr PLFLT x0[] = {0.080, 0.580}, y0[] = {0.615, 0.150};
+  return {x0[column], x0[column] + 0.380, y0[row], y0[row] + 0.280};
 }
 
 PLINT run_colour(std::size_t i) { return static_cast<PLINT>(run0 + i % max_runs); }
