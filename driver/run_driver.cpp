@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "input/readers.h"
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 #include "output/plot.h"
 #include "output/report_line.h"
 #include "scoring/score_set.h"
@@ -26,7 +26,7 @@ void print_header_report(int k) {
 }
 
 int run_driver() {
-  clear_block(inputdat);
+  // The event block is cleared by readin_dat, right before it fills it.
   clear_words(treeinfo.purity_lt, max_sets * max_trees * max_nodes);
   clear_words(treeinfo.purity_ge, max_sets * max_trees * max_nodes);
   clear_words(treeinfo.next_ge, max_sets * max_trees * max_nodes);
@@ -37,7 +37,7 @@ int run_driver() {
 
   const int32_t store_words = pawc_words;
   hlimit_(&store_words);
-  plot(1);
+  plot(PlotMode::open_and_book);
   readin_dat();
 
   const int32_t k = 1;  // the state holds four tree sets; a run scores set 1
@@ -46,7 +46,7 @@ int run_driver() {
   print_header_report(k);
   score_set(k);
 
-  plot(3);
+  plot(PlotMode::write_and_close);
   return ntuple_file_failed() ? kNtupleFileFailureStatus : 0;
 }
 

@@ -1,79 +1,98 @@
 #include "output/plot.h"
 
-#include "output/hbook_routines.h"
-#include "output/ntuple_ids.h"
+#include <cstddef>
+#include <string_view>
 
-#ifndef BDTEVAL_PACKLIB
-#include "hbook/hbook_layer.h"
-#endif
+#include "hbook_api/hbook_routines.h"
+#include "hbook_api/hbook_status.h"
+#include "output/ntuple_ids.h"
+#include "state/analysis_state.h"
 
 namespace bdt {
 namespace {
 
-// Texts are handed over with their lengths, as the Fortran library expects.
-template <size_t N>
-constexpr size_t len(const char (&)[N]) {
-  return N - 1;
-}
+// Texts are handed over with their lengths, as the Fortran library expects;
+// each length is taken from its text.
+constexpr std::string_view kTop = "RWN";  // top directory of the ntuple file
+constexpr std::string_view kFileName = "trelvander.ntp";
+constexpr std::string_view kNewFile = "N";
+constexpr std::string_view kNoOption = " ";
+constexpr std::string_view kPerformanceTitle = "boosting performance";
+constexpr std::string_view kProbabilityTitle = "signal probability";
 
 constexpr size_t kTagLength = 10;  // each tag a 10-character field, blank padded
+constexpr std::string_view kPerformanceTags =
+    "ntree     "
+    "eff       "
+    "purity    "
+    "ratio     ";
+constexpr std::string_view kProbabilityTags =
+    "ntree     "
+    "energy    "
+    "radius    "
+    "rtowall   "
+    "boost     "
+    "signal    ";
+
+// The columns of an ntuple are its tags, one per word of its row buffer.
+constexpr int32_t columns(std::string_view tags) {
+  return static_cast<int32_t>(tags.size() / kTagLength);
+}
+static_assert(kPerformanceTags.size() % kTagLength == 0 &&
+              kProbabilityTags.size() % kTagLength == 0);
+static_assert(columns(kPerformanceTags) * 4 == sizeof(Arrdat));
+static_assert(columns(kProbabilityTags) * 4 == sizeof(Arrdat3));
+
+// HCDIR's path, "//" and a directory name, made at compile time; handed
+// over as a copy because HCDIR may write to it.
+struct DirectoryPath {
+  char text[16] = {'/', '/'};
+  size_t length = 2;
+  consteval explicit DirectoryPath(std::string_view name) {
+    if (name.size() > sizeof text - length) throw "directory name too long";
+    for (char c : name) text[length++] = c;
+  }
+};
+
+void change_directory(DirectoryPath path) {
+  hcdir_(path.text, kNoOption.data(), path.length, kNoOption.size());
+}
+
+void book(const int32_t& id, std::string_view title, std::string_view tags) {
+  const int32_t buffer_words = 1024;
+  const int32_t nvar = columns(tags);
+  hbookn_(&id, title.data(), &nvar, kTop.data(), &buffer_words, tags.data(), title.size(),
+          kTop.size(), kTagLength);
+}
 
 void open_and_book() {
-  char pawc[] = "//PAWC";
-  hcdir_(pawc, " ", len(pawc), 1);
-
+  change_directory(DirectoryPath("PAWC"));
   const int32_t unit = 2;
   int32_t record_length = 1024;
   int32_t status = 0;
-  hropen_(&unit, "RWN", "trelvander.ntp", "N", &record_length, &status, 3, 14, 1);
-
-  const int32_t buffer_words = 1024;
-  const int32_t performance_columns = 4;
-  static const char performance_tags[] =
-      "ntree     "
-      "eff       "
-      "purity    "
-      "ratio     ";
-  hbookn_(&kPerformanceNtuple, "boosting performance", &performance_columns, "RWN", &buffer_words,
-          performance_tags, 20, 3, kTagLength);
-
-  const int32_t probability_columns = 6;
-  static const char probability_tags[] =
-      "ntree     "
-      "energy    "
-      "radius    "
-      "rtowall   "
-      "boost     "
-      "signal    ";
-  hbookn_(&kProbabilityNtuple, "signal probability", &probability_columns, "RWN", &buffer_words,
-          probability_tags, 18, 3, kTagLength);
+  hropen_(&unit, kTop.data(), kFileName.data(), kNewFile.data(), &record_length, &status,
+          kTop.size(), kFileName.size(), kNewFile.size());
+  book(kPerformanceNtuple, kPerformanceTitle, kPerformanceTags);
+  book(kProbabilityNtuple, kProbabilityTitle, kProbabilityTags);
 }
 
 void write_and_close() {
-  char rwn[] = "//RWN";
-  hcdir_(rwn, " ", len(rwn), 1);
+  change_directory(DirectoryPath(kTop));
   const int32_t all = 0;
   int32_t cycle = 0;
-  hrout_(&all, &cycle, " ", 1);
-  hrend_("RWN", 3);
+  hrout_(&all, &cycle, kNoOption.data(), kNoOption.size());
+  hrend_(kTop.data(), kTop.size());
 }
 
 }  // namespace
 
-void plot(const int32_t& mode) {
-  if (mode == 1) {
-    open_and_book();
-  } else if (mode == 3) {
-    write_and_close();
+void plot(PlotMode mode) {
+  switch (mode) {
+    case PlotMode::open_and_book: open_and_book(); break;
+    case PlotMode::write_and_close: write_and_close(); break;
   }
 }
 
-bool ntuple_file_failed() {
-#ifdef BDTEVAL_PACKLIB
-  return false;  // the real library reports nothing back
-#else
-  return hbook_layer_failed();
-#endif
-}
+bool ntuple_file_failed() { return hbook_layer_failed(); }
 
 }  // namespace bdt
