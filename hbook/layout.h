@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
-namespace hbook {
+#include "format/file_format.h"
 
-inline constexpr uint32_t kRecordWords = 1024;
-inline constexpr uint32_t kRecordBytes = kRecordWords * 4;
+namespace bdt::hbook {
+
+using format::kRecordBytes;
+using format::kRecordWords;
 
 struct Layout {
   uint32_t quota = 0;            // directory word 12
@@ -20,13 +22,13 @@ struct Layout {
   uint32_t extension_threshold = 0;  // extend the directory before a write when NFREE < this
   uint32_t highest_record = 0;   // RZ hands out no record above quota-3
 
-  bool extended() const { return format_version == 1; }
+  bool extended() const { return format_version == format::kFormatExtended; }
   // Format 0 keeps cycle pointers in 16 bits; rewriting a key in a
   // directory longer than 65,536 words deletes its old cycle instead.
-  bool deletes_old_cycles_beyond_64k() const { return format_version == 0; }
+  bool deletes_old_cycles_beyond_64k() const { return format_version == format::kFormatDefault; }
   // Logical directory index of its first bitmap block word (LB) at creation.
-  uint32_t initial_lb() const { return 38 + initial_dir_records + 1; }
-  uint32_t initial_lk() const { return initial_lb() + 3 + bitmap_words; }
+  uint32_t initial_lb() const { return format::kDirNrd + initial_dir_records + 1; }
+  uint32_t initial_lk() const { return initial_lb() + format::kBlockFixedWords + bitmap_words; }
   uint32_t first_data_record() const { return initial_dir_records + 2; }
 };
 
@@ -43,4 +45,4 @@ Layout quota_layout(int64_t requested_quota, bool extended);
 // records), or twice the current quota if that is not more.
 Layout outgrown_layout(const Layout& current);
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -10,7 +10,7 @@
 #include "hbook/ntuple.h"
 #include "hbook/store_addresses.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 enum class ObjectKind : uint8_t {
   kBuffer,       // key (ID, n), hidden: one full HCON, written when it overflows
@@ -43,4 +43,4 @@ struct ObjectImage {
 ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& addresses,
                          const NtuplePayload& payload);
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -10,7 +10,7 @@
 #include "hbook/diagnostics.h"
 #include "hbook/layout.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 RecordFile::RecordFile(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -121,4 +121,4 @@ void RecordFile::discard() {
   if (had_file) ::unlink(path_.c_str());
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

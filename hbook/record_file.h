@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace hbook {
+namespace bdt::hbook {
 
 class RecordFile {
  public:
@@ -62,4 +62,4 @@ class RecordFile {
   uint32_t window_records_ = 0;
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

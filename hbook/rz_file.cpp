@@ -6,13 +6,9 @@
 #include "hbook/bulk_words.h"
 #include "hbook/store_addresses.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 namespace {
-
-// Format 0 cycle pointers are 16 bits: a key rewritten in a directory
-// longer than this loses its old cycle instead of chaining to it.
-constexpr uint32_t kSixteenBitDirectoryEnd = 65536;
 
 uint32_t records_to_hold(uint32_t words) { return (words + kRecordWords - 1) / kRecordWords; }
 
@@ -46,8 +42,9 @@ RzFile::RzFile(RecordFile::NoFile, std::string path, const Layout& layout,
 //    not fit the 1025-P words left, continues at word 1 of
 //    ceil((N - space)/1024) new consecutive records.
 uint32_t RzFile::records_for(uint32_t length) const {
-  if (current_.record == 0 || current_.next_word == 1025) return records_to_hold(length);
-  const uint32_t space = 1025 - current_.next_word;
+  if (current_.record == 0 || current_.next_word == format::kPastRecordEnd)
+    return records_to_hold(length);
+  const uint32_t space = format::kPastRecordEnd - current_.next_word;
   return length <= space ? 0 : records_to_hold(length - space);
 }
 
@@ -79,7 +76,7 @@ ObjectPlace RzFile::place(const ObjectImage& image) {
   const uint32_t first_new = next_free_record_;
   next_free_record_ += new_records;
   directory_.add_data_records(first_new, new_records);
-  if (current_.record == 0 || current_.next_word == 1025) {
+  if (current_.record == 0 || current_.next_word == format::kPastRecordEnd) {
     p.first_record = first_new;
     p.first_word = 1;
     p.continuation_record = new_records >= 2 ? first_new + 1 : 0;
@@ -101,7 +98,7 @@ ObjectPlace RzFile::place(const ObjectImage& image) {
   } else if (last_record == p.first_record) {
     // Ended on the last word of its first record: the record stays current
     // and the next object starts on a new one.
-    current_ = {last_record, last_record, 1025};
+    current_ = {last_record, last_record, format::kPastRecordEnd};
   } else {
     // Ended on the last word of a continuation record: RZ forgets the
     // record altogether (word 18 too).
@@ -124,7 +121,7 @@ uint32_t RzFile::write(ObjectKind kind, int slot, uint32_t number, const NtupleP
   // Buffer numbers only grow, so only header keys can exist already.
   uint32_t key_entry = number == 0 ? directory_.find_key(id, 0) : 0;
   if (key_entry != 0 && layout_.deletes_old_cycles_beyond_64k() &&
-      directory_.end_index() > kSixteenBitDirectoryEnd) {
+      directory_.end_index() > format::kSixteenBitDirectoryEnd) {
     directory_.delete_single_cycle_key(key_entry);
     key_entry = 0;
     extend_if_short();
@@ -139,7 +136,7 @@ uint32_t RzFile::write(ObjectKind kind, int slot, uint32_t number, const NtupleP
 }
 
 void RzFile::read_object(const ObjectPlace& place, uint32_t* words) {
-  const uint32_t first_part = std::min(place.length, 1025 - place.first_word);
+  const uint32_t first_part = std::min(place.length, format::kPastRecordEnd - place.first_word);
   file_.read_disk_words(place.first_record, place.first_word, first_part, words);
   if (place.length > first_part) {
     // Continuation records are consecutive.
@@ -160,4 +157,4 @@ void RzFile::close(uint32_t modification_date) {
   file_.close();
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -18,7 +18,7 @@
 #include "hbook/objects.h"
 #include "hbook/record_file.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 struct LoggedObject {
   ObjectKind kind;
@@ -27,11 +27,6 @@ struct LoggedObject {
   uint32_t date_and_flags; // as in the cycle entry
   ObjectPlace place;
 };
-
-// Flags of a cycle entry (low byte of its date word): bit 3 marks a hidden
-// key, as HBOOK writes all ntuple buffers; bits 0..2 = 0 mean a ZEBRA bank
-// structure.
-inline constexpr uint32_t kHiddenKeyFlag = 8;
 
 class RzFile {
  public:
@@ -88,4 +83,4 @@ class RzFile {
   std::vector<LoggedObject> log_;
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scoring/check_purity.h"
+#include "output/check_purity.h"
 #include "scoring/nan_order.h"
 #include "state/analysis_state.h"
 #include "state/clear.h"

@@ -11,7 +11,7 @@
 
 #include "bench/scoring/full_size_inputs.h"
 #include "bench/scoring/quiet_stdout.h"
-#include "scoring/check_purity.h"
+#include "output/check_purity.h"
 #include "scoring/score_set.h"
 #include "state/analysis_state.h"
 #include "tests/reference/reference_scoring.h"

@@ -6,15 +6,15 @@
 // checks the program's real case once.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 
-#include <fstream>
-
+#include "file_structure.h"
+#include "format/file_format.h"
 #include "golden_rows.h"
-#include "ntp_reader.h"
 #include "synthetic_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 bool same_bytes(const std::string& a, const std::string& b) {
@@ -40,12 +40,12 @@ TEST(LayoutSwitch, AcrossASmallQuotaGivesTheExtendedFileOrStaysWithin) {
     SCOPED_TRACE("buffers of ID 12: " + std::to_string(buffers));
     const SyntheticRun run{700, buffers * 170 + 5, 7};
     write_synthetic(small, run, "NQ", 100);
-    const NtpFile file(small);
-    if (file.format_version() == 0) {
+    const ntp::NtupleFile file = ntp::NtupleFile::open(small);
+    if (file.format_version() == format::kFormatDefault) {
       ASSERT_FALSE(switched) << "a larger run fitted after a smaller one had to move";
       EXPECT_LE(file.record_count(), 97u);
-      EXPECT_TRUE(file.structure_problems().empty());
-      largest_fitting = file.record_count();
+      EXPECT_TRUE(structure_problems(file).empty());
+      largest_fitting = static_cast<uint32_t>(file.record_count());
       continue;
     }
     switched = true;
@@ -77,14 +77,14 @@ TEST_P(LayoutSwitchAt, GivesTheExtendedFile) {
   const std::string small = scratch.file("small.ntp"), extended = scratch.file("extended.ntp");
   const int32_t icycle = write_synthetic(small, GetParam().run, "NQ", 100);
   EXPECT_EQ(icycle, write_synthetic(extended, GetParam().run, "NQE", 100000));
-  EXPECT_EQ(NtpFile(small).format_version(), 1u);
+  EXPECT_EQ(ntp::NtupleFile::open(small).format_version(), format::kFormatExtended);
   EXPECT_TRUE(same_bytes(small, extended));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundary, LayoutSwitchAt,
                          ::testing::Values(SwitchPoint{"during_hfn", {1025, 90 * 170 + 5, 3}},
                                            SwitchPoint{"during_hrout", {769, 89 * 170 + 5, 3}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LayoutSwitch, PastTheDefaultQuotaKeepsEveryRow) {
   // 5.6 million rows of ID 12 need about 33,900 records, past the 31,997
@@ -96,11 +96,11 @@ TEST(LayoutSwitch, PastTheDefaultQuotaKeepsEveryRow) {
   const SyntheticRun run{56000, 5600000, 560};
   EXPECT_EQ(write_synthetic(path, run), 2);  // (12,0) keeps both cycles
   {
-    const NtpFile file(path);
-    EXPECT_EQ(file.format_version(), 1u);
-    EXPECT_EQ(file.dir(12), 100000u);
+    const ntp::NtupleFile file = ntp::NtupleFile::open(path);
+    EXPECT_EQ(file.format_version(), format::kFormatExtended);
+    EXPECT_EQ(file.directory().word(format::kDirQuota), 100000u);
     EXPECT_GT(file.record_count(), 31997u);
-    for (const std::string& problem : file.structure_problems()) ADD_FAILURE() << problem;
+    for (const std::string& problem : structure_problems(file)) ADD_FAILURE() << problem;
     EXPECT_EQ(rows_not_read_back(file, 10, run.rows10), 0u);
     EXPECT_EQ(rows_not_read_back(file, 12, run.rows12), 0u);
   }
@@ -109,4 +109,4 @@ TEST(LayoutSwitch, PastTheDefaultQuotaKeepsEveryRow) {
 }
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

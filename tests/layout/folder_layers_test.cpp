@@ -20,16 +20,15 @@ const std::vector<FolderLayer> kLayers = {
     {"state", {}},                       // the static blocks
     {"output", {"state", "hbook_api"}},
     {"input", {"state", "output"}},
-    {"scoring", {"state", "output", "hbook_api"}},
+    {"scoring", {"state", "output"}},
     {"driver", {"state", "hbook_api", "output", "input", "scoring"}},
     {"tools/gen", {}},
     {"tools/ntpread", {"format"}},
     {"tools/ntpdump", {"tools/ntpread"}},
-    // ntpdump's table text (CSV quoting) and output sink.
+    // ntpdump's table text (CSV quoting).
     {"tools/ntpsummary", {"tools/ntpread", "tools/ntpdump"}},
-    // tools/ntpdump until the reader library has moved to tools/ntpread.
-    {"tools/ntpplot", {"tools/ntpread", "tools/ntpdump", "tools/ntpsummary"}},
-    {"python", {"tools/ntpread", "tools/ntpdump"}},
+    {"tools/ntpplot", {"tools/ntpread", "tools/ntpsummary"}},
+    {"python", {"tools/ntpread"}},
 };
 
 // Not part of any program: they may include whatever they test or time.

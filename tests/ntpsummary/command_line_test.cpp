@@ -29,9 +29,6 @@ std::string golden(const std::string& name) {
   return (fs::path(BDTEVAL_GOLDEN_DIR) / name / "trelvander.ntp").string();
 }
 
-#define REQUIRE_GOLDEN(name) \
-  if (!fs::is_regular_file(golden(name))) GTEST_SKIP() << golden(name) << " absent"
-
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> out(1);
   for (char c : text) {
@@ -55,7 +52,6 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 TEST(Ntpsummary, EveryGoldenFileGetsAVerdict) {
-  if (!fs::is_directory(BDTEVAL_GOLDEN_DIR)) GTEST_SKIP() << "no golden files";
   for (const auto& entry : fs::directory_iterator(BDTEVAL_GOLDEN_DIR)) {
     const fs::path file = entry.path() / "trelvander.ntp";
     if (!fs::is_regular_file(file)) continue;
@@ -70,7 +66,6 @@ TEST(Ntpsummary, EveryGoldenFileGetsAVerdict) {
 }
 
 TEST(Ntpsummary, CsvIsOneTableWithTheVerdictAsFlags) {
-  REQUIRE_GOLDEN("gen_2000x100");
   for (const auto& [format, separator] : {std::pair{"csv", ','}, std::pair{"tsv", '\t'}}) {
     const ProgramResult r = run_ntpsummary({"--format", format, golden("gen_2000x100")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -96,8 +91,6 @@ TEST(Ntpsummary, CsvIsOneTableWithTheVerdictAsFlags) {
 }
 
 TEST(Ntpsummary, TwoRunsAreComparedUnderTheirFolderNames) {
-  REQUIRE_GOLDEN("gen_std");
-  REQUIRE_GOLDEN("gen_2000x100");
   ScratchDir dir;
   fs::create_directories(dir.file("small"));
   fs::create_directories(dir.file("large"));
@@ -125,7 +118,6 @@ TEST(Ntpsummary, TwoRunsAreComparedUnderTheirFolderNames) {
 }
 
 TEST(Ntpsummary, EmptyRunSaysWhatIsMissing) {
-  REQUIRE_GOLDEN("counts_only");
   const ProgramResult r = run_ntpsummary({golden("counts_only")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "no scans (ntuple 12 has no rows)")) << r.out;
@@ -134,7 +126,6 @@ TEST(Ntpsummary, EmptyRunSaysWhatIsMissing) {
 }
 
 TEST(Ntpsummary, DamagedFileFailsButTheOthersAreSummarised) {
-  REQUIRE_GOLDEN("gen_std");
   ScratchDir dir;
   std::string bytes = bdt::test::read_file(golden("gen_std"));
   dir.write("short.ntp", bytes.substr(0, bytes.size() - 4096));

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tests/ntpsummary/direct_roc.h"
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpsummary/run_labels.h"
 
 namespace bdt::summary {
@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 std::vector<fs::path> golden_files() {
   std::vector<fs::path> files;
   for (const char* root : {BDTEVAL_GOLDEN_DIR, BDTEVAL_GOLDEN_QE_DIR}) {
-    if (!fs::is_directory(root)) continue;
     for (const auto& entry : fs::directory_iterator(root)) {
       if (fs::is_regular_file(entry.path() / "trelvander.ntp"))
         files.push_back(entry.path() / "trelvander.ntp");
@@ -57,7 +56,7 @@ std::vector<DirectScan> direct_scans(const ntp::NtupleFile& file) {
 
 TEST(RunSummary, EveryGoldenFileAgreesWithTheDirectComputation) {
   const auto files = golden_files();
-  if (files.empty()) GTEST_SKIP() << "no golden files";
+  ASSERT_FALSE(files.empty());
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.string());
     const ntp::NtupleFile file = ntp::NtupleFile::open(path.string());
@@ -88,7 +87,6 @@ TEST(RunSummary, EveryGoldenFileAgreesWithTheDirectComputation) {
 // Values of the generated 2000-event, 100-tree case, for the verdict.
 TEST(RunSummary, GeneratedModelVerdict) {
   const fs::path path = fs::path(BDTEVAL_GOLDEN_DIR) / "gen_2000x100" / "trelvander.ntp";
-  if (!fs::is_regular_file(path)) GTEST_SKIP() << path << " absent";
   const RunSummary run = summarise_run(ntp::NtupleFile::open(path.string()));
   ASSERT_EQ(run.scans.size(), 10u);
   ASSERT_TRUE(run.best && run.fewest);
@@ -99,7 +97,6 @@ TEST(RunSummary, GeneratedModelVerdict) {
 
 TEST(RunSummary, MissingNtupleOrColumnIsAnError) {
   const fs::path path = fs::path(BDTEVAL_GOLDEN_DIR) / "worked_example" / "trelvander.ntp";
-  if (!fs::is_regular_file(path)) GTEST_SKIP() << path << " absent";
   const ntp::NtupleFile file = ntp::NtupleFile::open(path.string());
   EXPECT_THROW(find_column(*file.find(10), "boost"), ntp::Error);
   EXPECT_EQ(find_column(*file.find(12), "BOOST"), 4u);

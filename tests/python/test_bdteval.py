@@ -3,17 +3,14 @@ library read them back, the listing, row selections, and damaged files."""
 
 import os
 import pathlib
-import shutil
 
 import numpy as np
 import pytest
 
 import bdteval
 
-ROOTS = [os.environ.get("BDTEVAL_GOLDEN_DIR", ""), os.environ.get("BDTEVAL_GOLDEN_QE_DIR", "")]
-CASES = sorted(
-    p.parent for root in ROOTS if root and os.path.isdir(root)
-    for p in pathlib.Path(root).glob("*/trelvander.ntp"))
+ROOTS = [os.environ["BDTEVAL_GOLDEN_DIR"], os.environ["BDTEVAL_GOLDEN_QE_DIR"]]
+CASES = sorted(p.parent for root in ROOTS for p in pathlib.Path(root).glob("*/trelvander.ntp"))
 
 
 def parse_dump(path):
@@ -38,7 +35,6 @@ def case_id(path):
     return f"{path.parent.name}/{path.name}"
 
 
-@pytest.mark.skipif(not CASES, reason="no golden files")
 @pytest.mark.parametrize("case", CASES, ids=case_id)
 def test_rows_equal_the_golden_dump_bit_for_bit(case):
     dump = parse_dump(case / "trelvander.dump")
@@ -59,10 +55,7 @@ def test_rows_equal_the_golden_dump_bit_for_bit(case):
 
 @pytest.fixture
 def example():
-    if not CASES:
-        pytest.skip("no golden files")
-    path = next((c for c in CASES if c.name == "gen_2000x100"), CASES[0])
-    return path / "trelvander.ntp"
+    return pathlib.Path(os.environ["BDTEVAL_GOLDEN_DIR"]) / "gen_2000x100" / "trelvander.ntp"
 
 
 @pytest.mark.parametrize("rows, expected", [

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tools/ntpdump/ntp_error.h"
+#include "tools/ntpread/ntp_error.h"
 
 namespace bdt::plot {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpdump/output_sink.h"
 #include "tools/ntpsummary/command_line.h"
 #include "tools/ntpsummary/run_labels.h"

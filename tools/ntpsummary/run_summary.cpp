@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "tools/ntpdump/ntp_error.h"
+#include "tools/ntpread/ntp_error.h"
 
 namespace bdt::summary {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpsummary/scan_analysis.h"
 
 namespace bdt::summary {
