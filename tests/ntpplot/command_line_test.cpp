@@ -162,6 +162,15 @@ TEST(Ntpplot, UnreadableFilesExitOneWithOneLine) {
   }
 }
 
+TEST(Ntpplot, UnfinishedFileGivesNoFigure) {
+  ScratchDir dir;
+  const std::string broken = std::string(BDTEVAL_GOLDEN_BROKEN_DIR) + "/trelvander.ntp";
+  const RunResult r = run_ntpplot({"-o", dir.file("figure"), broken});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("ntpplot: " + broken + ": incomplete file: ", 0), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(dir.file("figure.png")));
+}
+
 TEST(Ntpplot, UnwritableOutputExitsOne) {
   ASSERT_TRUE(fs::is_regular_file(example_file)) << example_file << " missing";
   ScratchDir dir;

@@ -140,6 +140,16 @@ TEST(Ntpsummary, DamagedFileFailsButTheOthersAreSummarised) {
   EXPECT_TRUE(contains(missing.err, dir.file("none.ntp"))) << missing.err;
 }
 
+// A file the writing run did not finish (it outgrew its record quota) is
+// not summarised as if it were whole.
+TEST(Ntpsummary, UnfinishedFileIsReportedIncomplete) {
+  const std::string broken = std::string(BDTEVAL_GOLDEN_BROKEN_DIR) + "/trelvander.ntp";
+  const ProgramResult r = run_ntpsummary({"--format=csv", broken});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("ntpsummary: " + broken + ": incomplete file: ", 0), 0u) << r.err;
+  EXPECT_EQ(lines_of(r.out).size(), 1u) << r.out;  // the header, no scan
+}
+
 TEST(Ntpsummary, HelpAndVersionGoToStandardOutput) {
   const ProgramResult help = run_ntpsummary({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -101,6 +101,13 @@ def test_damaged_files_raise_with_the_readers_message(example, tmp_path):
         assert len(str(raised.value)) > len(str(path)) + 2  # the reason follows the path
 
 
+def test_an_unfinished_file_raises_saying_so():
+    broken = pathlib.Path(os.environ["BDTEVAL_GOLDEN_BROKEN_DIR"]) / "trelvander.ntp"
+    for call in (lambda: bdteval.list(broken), lambda: bdteval.read(broken, 12)):
+        with pytest.raises(bdteval.Error, match="incomplete file: .*record quota"):
+            call()
+
+
 def test_a_pandas_data_frame_in_three_lines(example):
     pd = pytest.importorskip("pandas")
     frame = pd.DataFrame(bdteval.read(example, 12))
