@@ -1,10 +1,12 @@
 # Convenience front end to the CMake build.
 #   make deps            install the Debian packages the project needs, when missing
-#   make demo            build what the demo runs (bdteval, ntpdump, ntpplot; not the
-#                        tests and benchmarks), then run bdteval on the bundled example
-#                        in scratch/ and draw its figure (scratch/bdteval-performance.png/.svg)
-#   make install         build the programs and install them with their man pages
-#                        under PREFIX (default /usr/local): PREFIX/bin, PREFIX/share/man
+#   make demo            build what the demo runs (bdteval, ntpdump, ntpsummary, ntpplot;
+#                        not the tests and benchmarks), then run bdteval on the bundled
+#                        example in scratch/, summarise it and draw its performance figure
+#                        (scratch/bdteval-performance.png/.svg)
+#   make install         build the programs and install them with their man pages (and
+#                        the Python module where it is built) under PREFIX (default
+#                        /usr/local): PREFIX/bin, PREFIX/share/man, PREFIX/lib/python3.N
 #   make test            build everything and run the tests, except the long sweeps (label "long")
 #   make test-long       build and run only the long sweeps (CI runs them)
 #   make test-sanitize   the quick tests with AddressSanitizer + UndefinedBehaviorSanitizer
@@ -19,9 +21,12 @@ PREFIX ?= /usr/local
 .PHONY: all deps configure build programs demo install test test-long test-sanitize bench clean
 
 # faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
-# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo); help2man:
-# the man pages, made from the programs' --help.
-DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo help2man
+# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo);
+# python3-dev, pybind11-dev, python3-numpy, python3-pytest: the Python module
+# bdteval and its tests, for Debian's /usr/bin/python3; help2man: the man
+# pages, made from the programs' --help.
+DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
+                   python3-dev pybind11-dev python3-numpy python3-pytest help2man
 
 all: build
 
@@ -63,6 +68,7 @@ demo: configure
 	  echo "bdteval exit status $$status; full report in scratch/bdteval.out, ntuples in scratch/trelvander.ntp"; \
 	  exit $$status
 	$(BUILD)/tools/ntpdump/ntpdump scratch/trelvander.ntp
+	$(BUILD)/tools/ntpsummary/ntpsummary scratch/trelvander.ntp
 	@if [ -x $(BUILD)/tools/ntpplot/ntpplot ]; then \
 	  $(BUILD)/tools/ntpplot/ntpplot --output scratch/bdteval-performance scratch/trelvander.ntp; \
 	else \

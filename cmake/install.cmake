@@ -43,8 +43,8 @@ endfunction()
 function(bdteval_install_python_module target)
   if(NOT BDTEVAL_PYTHON_INSTALL_DIR)
     set(python /usr/bin/python3)
-    if(Python3_EXECUTABLE)
-      set(python ${Python3_EXECUTABLE})
+    if(BDTEVAL_PYTHON)
+      set(python ${BDTEVAL_PYTHON})
     endif()
     execute_process(
       COMMAND ${python} -c

@@ -33,6 +33,7 @@ std::string path_of(const std::string& program) {
   if (program == "bdteval") return BDTEVAL_EXE;
   if (program == "bdtgen") return BDTGEN_EXE;
   if (program == "ntpdump") return NTPDUMP_EXE;
+  if (program == "ntpsummary") return NTPSUMMARY_EXE;
   return NTPPLOT_EXE;
 }
 
@@ -87,10 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
              "option '--hex' takes no value"},
         Call{"NtpdumpRowsWithoutId", "ntpdump", {"-r", "1:2", "f.ntp"}, 2,
              "--format, --rows and --hex apply to rows: give an ntuple ID"},
+        Call{"NtpsummaryHelp", "ntpsummary", {"-h"}, 0, "Usage: ntpsummary [OPTIONS] FILE"},
+        Call{"NtpsummaryVersion", "ntpsummary", {"--version"}, 0, ""},
+        Call{"NtpsummaryMissingValue", "ntpsummary", {"f.ntp", "--label"}, 2,
+             "option '--label' needs a value"},
+        Call{"NtpsummaryBadFormat", "ntpsummary", {"--form=xml", "f.ntp"}, 2,
+             "unknown format 'xml' (text, csv or tsv)"},
         Call{"NtpplotHelp", "ntpplot", {"--help"}, 0, "Usage: ntpplot "},
         Call{"NtpplotVersion", "ntpplot", {"--version"}, 0, ""},
         Call{"NtpplotUnknownShort", "ntpplot", {"-q", "f.ntp"}, 2, "unknown option '-q'"},
-        Call{"NtpplotNoFile", "ntpplot", {"-o", "figure"}, 2, "no FILE given"}),
+        Call{"NtpplotNoFile", "ntpplot", {"-o", "figure"}, 2, "no FILE given"},
+        Call{"NtpplotLabelsBeyondFiles", "ntpplot", {"-la", "-lb", "f.ntp"}, 2,
+             "2 labels for 1 file"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

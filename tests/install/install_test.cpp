@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> programs() {
-  std::vector<std::string> names = {"bdteval", "bdtgen", "ntpdump"};
+  std::vector<std::string> names = {"bdteval", "bdtgen", "ntpdump", "ntpsummary"};
   if (BDTEVAL_HAVE_NTPPLOT) names.push_back("ntpplot");
   return names;
 }
@@ -78,6 +78,22 @@ TEST_F(Installed, ProgramsRunFromThePrefix) {
   EXPECT_NE(list.out.find("ntuple 12  entries 50  title \"signal probability\""),
             std::string::npos)
       << list.out;
+  const test::ProgramResult summary =
+      test::run_program({bin("ntpsummary"), "--format=csv", run_dir + "/trelvander.ntp"}, "");
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  if (BDTEVAL_HAVE_PYTHON_MODULE) {
+    // Debian's interpreter, with the installed folder on its path.
+    const test::ProgramResult python = test::run_program(
+        {"/usr/bin/python3", "-c",
+         "import sys, bdteval; print(bdteval.__file__.startswith(sys.argv[1]), "
+         "len(bdteval.read(sys.argv[2], 12)))",
+         prefix_->path(), run_dir + "/trelvander.ntp"},
+        "",
+        {"PYTHONPATH=" + prefix_->path() + "/" + BDTEVAL_PYTHON_INSTALL_DIR,
+         "PYTHONDONTWRITEBYTECODE=1"});
+    EXPECT_EQ(python.status, 0) << python.err;
+    EXPECT_EQ(python.out, "True 50\n") << python.err;
+  }
 }
 
 // A man page is made from the program's --help: it names every long option

@@ -27,7 +27,10 @@ const std::vector<FolderLayer> kLayers = {
     {"tools/gen", {"tools/cli", "bdteval"}},
     {"tools/ntpread", {"format"}},
     {"tools/ntpdump", {"tools/ntpread", "tools/cli", "bdteval"}},
-    {"tools/ntpplot", {"tools/ntpread", "tools/cli", "bdteval"}},
+    // ntpdump's table text (CSV quoting).
+    {"tools/ntpsummary", {"tools/ntpread", "tools/ntpdump", "tools/cli", "bdteval"}},
+    {"tools/ntpplot", {"tools/ntpread", "tools/ntpsummary", "tools/cli", "bdteval"}},
+    {"python", {"tools/ntpread"}},
 };
 
 // Not part of any program: they may include whatever they test or time.

@@ -15,13 +15,17 @@ const char* const usage_text =
     "  -r, --rows=FIRST:LAST  only rows FIRST..LAST, 1-based and inclusive; either\n"
     "                         may be left out (100: or :50); N alone means N:N\n"
     "  -x, --hex              write values as 8-hex-digit IEEE bit patterns\n"
+    "      --salvage          read a file the writing run did not finish (e.g. one\n"
+    "                         that outgrew its record quota): every complete row\n"
+    "                         buffer, in order; says on standard error how many\n"
+    "                         rows of each ntuple were recovered (exit status 1)\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
     "Values are the shortest decimals that read back to the same float; NaN is\n"
     "written as nan, infinities as inf and -inf.\n"
-    "Exit status: 0 success, 1 unreadable or damaged file or rows the ntuple does\n"
-    "not have, 2 usage error.\n";
+    "Exit status: 0 success, 1 unreadable, damaged or unfinished file or rows the\n"
+    "ntuple does not have, 2 usage error.\n";
 
 namespace {
 
@@ -68,6 +72,7 @@ constexpr cli::OptionDef kOptions[] = {
     {"format", 'f', true},
     {"rows", 'r', true},
     {"hex", 'x', false},
+    {"salvage", 0, false},
 };
 
 CliOptions parse_command_line(const std::vector<std::string>& args) {
@@ -82,6 +87,10 @@ CliOptions parse_command_line(const std::vector<std::string>& args) {
 
   bool row_options = false;
   for (const cli::GivenOption& o : parsed.options) {
+    if (o.name == "salvage") {
+      options.salvage = true;
+      continue;  // a whole-file option, for the listing too
+    }
     if (o.name == "hex") {
       options.style = ValueStyle::hex;
     } else if (o.name == "format") {
