@@ -82,9 +82,9 @@ TEST_F(Installed, ProgramsRunFromThePrefix) {
       test::run_program({bin("ntpsummary"), "--format=csv", run_dir + "/trelvander.ntp"}, "");
   EXPECT_EQ(summary.status, 0) << summary.err;
   if (BDTEVAL_HAVE_PYTHON_MODULE) {
-    // Debian's interpreter, with the installed folder on its path.
+    // The interpreter the module was built for, with the installed folder on its path.
     const test::ProgramResult python = test::run_program(
-        {"/usr/bin/python3", "-c",
+        {BDTEVAL_PYTHON, "-c",
          "import sys, bdteval; print(bdteval.__file__.startswith(sys.argv[1]), "
          "len(bdteval.read(sys.argv[2], 12)))",
          prefix_->path(), run_dir + "/trelvander.ntp"},
