@@ -28,9 +28,7 @@ std::string outcome(const std::vector<std::string>& args) {
     for (const std::string& operand : cl.operands) out += "[" + operand + "] ";
     if (!out.empty()) out.pop_back();
     return out;
-  } catch (const UsageError& e) {
-    return "error: " + e.message;
-  }
+  } catch (const UsageError& e) { return "error: " + e.message; }
 }
 
 struct Case {
@@ -43,9 +41,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class GnuOptions : public ::testing::TestWithParam<Case> {};
 
-TEST_P(GnuOptions, ComeToTheirMeaning) {
-  EXPECT_EQ(outcome(GetParam().args), GetParam().outcome);
-}
+TEST_P(GnuOptions, ComeToTheirMeaning) { EXPECT_EQ(outcome(GetParam().args), GetParam().outcome); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GnuOptions,
@@ -63,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DashDashEndsOptions", {"--", "-h", "--rows"}, "[-h] [--rows]"},
         Case{"LoneDashIsAnOperand", {"-", "-x"}, "hex= [-]"},
         Case{"OrderKept", {"-f", "csv", "--format", "tsv"}, "format=csv format=tsv"},
-        Case{"ShortHelp", {"f.ntp", "-h"}, "help"},
-        Case{"HelpInACluster", {"-xh"}, "help"},
+        Case{"ShortHelp", {"f.ntp", "-h"}, "help"}, Case{"HelpInACluster", {"-xh"}, "help"},
         Case{"HelpWinsOverAnError", {"--bogus", "--help", "--rows"}, "help"},
         Case{"FirstRequestWins", {"--version", "-h"}, "version"},
         Case{"PrefixOfVersion", {"--vers"}, "version"},

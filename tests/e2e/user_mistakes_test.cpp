@@ -3,7 +3,6 @@
 // byte-order mark, the two inputs swapped, an event file cut short. Each
 // message puts the cause first, in the user's words, and the detail after.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>

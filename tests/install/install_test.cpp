@@ -27,8 +27,8 @@ std::vector<std::string> programs() {
 std::set<std::string> long_options(const std::string& text) {
   std::set<std::string> names;
   const std::regex option("--[a-z][a-z-]*");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator();
-       ++it)
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it)
     names.insert(it->str());
   return names;
 }
@@ -64,33 +64,32 @@ TEST_F(Installed, ProgramsRunFromThePrefix) {
   }
   test::ScratchDir work;
   const std::string run_dir = work.file("case");
-  ASSERT_EQ(test::run_program({bin("bdtgen"), "--trees=12", "--nodes=7", "--signal=20",
-                               "--background=30", run_dir},
-                              "")
-                .status,
-            0);
+  ASSERT_EQ(
+      test::run_program(
+          {bin("bdtgen"), "--trees=12", "--nodes=7", "--signal=20", "--background=30", run_dir}, "")
+          .status,
+      0);
   const test::ProgramResult run = test::run_program({bin("bdteval")}, run_dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind(" TOTAL/SGNL/BKGD_test=          50          20          30\n", 0), 0u);
   const test::ProgramResult list =
       test::run_program({bin("ntpdump"), run_dir + "/trelvander.ntp"}, "");
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_NE(list.out.find("ntuple 12  entries 50  title \"signal probability\""),
-            std::string::npos)
+  EXPECT_NE(list.out.find("ntuple 12  entries 50  title \"signal probability\""), std::string::npos)
       << list.out;
   const test::ProgramResult summary =
       test::run_program({bin("ntpsummary"), "--format=csv", run_dir + "/trelvander.ntp"}, "");
   EXPECT_EQ(summary.status, 0) << summary.err;
   if (BDTEVAL_HAVE_PYTHON_MODULE) {
     // The interpreter the module was built for, with the installed folder on its path.
-    const test::ProgramResult python = test::run_program(
-        {BDTEVAL_PYTHON, "-c",
-         "import sys, bdteval; print(bdteval.__file__.startswith(sys.argv[1]), "
-         "len(bdteval.read(sys.argv[2], 12)))",
-         prefix_->path(), run_dir + "/trelvander.ntp"},
-        "",
-        {"PYTHONPATH=" + prefix_->path() + "/" + BDTEVAL_PYTHON_INSTALL_DIR,
-         "PYTHONDONTWRITEBYTECODE=1"});
+    const test::ProgramResult python =
+        test::run_program({BDTEVAL_PYTHON, "-c",
+                           "import sys, bdteval; print(bdteval.__file__.startswith(sys.argv[1]), "
+                           "len(bdteval.read(sys.argv[2], 12)))",
+                           prefix_->path(), run_dir + "/trelvander.ntp"},
+                          "",
+                          {"PYTHONPATH=" + prefix_->path() + "/" + BDTEVAL_PYTHON_INSTALL_DIR,
+                           "PYTHONDONTWRITEBYTECODE=1"});
     EXPECT_EQ(python.status, 0) << python.err;
     EXPECT_EQ(python.out, "True 50\n") << python.err;
   }

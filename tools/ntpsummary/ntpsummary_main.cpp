@@ -10,9 +10,9 @@
 
 #include "bdteval/version.h"
 #include "tools/cli/gnu_options.h"
+#include "tools/ntpdump/output_sink.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
-#include "tools/ntpdump/output_sink.h"
 #include "tools/ntpsummary/command_line.h"
 #include "tools/ntpsummary/run_labels.h"
 #include "tools/ntpsummary/run_summary.h"
@@ -27,9 +27,7 @@ int run(const std::vector<std::string>& args) {
   CommandLine cl;
   try {
     cl = parse_command_line(args);
-  } catch (const UsageError& e) {
-    return cli::report_usage_error("ntpsummary", e.message);
-  }
+  } catch (const UsageError& e) { return cli::report_usage_error("ntpsummary", e.message); }
   ntp::OutputSink out(STDOUT_FILENO);
   int status = exit_ok;
   try {
