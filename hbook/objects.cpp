@@ -30,7 +30,7 @@ constexpr uint32_t kNoTable = 0;
 //   NL+6..+8   NL, NS, ND
 //   NL+9       status (0)
 //   then ND data words.
-constexpr uint32_t kBankOverhead = 10;
+// (kBankOverhead, objects.h, counts these NL+10 words for a bank without links.)
 
 class WordWriter {
  public:
@@ -90,31 +90,6 @@ void put_hidn(WordWriter& w, int slot, const StoreAddresses& a, const NtuplePayl
 
 }  // namespace
 
-uint32_t object_length(ObjectKind kind, const NtupleShape& s) {
-  const uint32_t hidn_image = kBankOverhead + 3 + s.hidn_words;
-  switch (kind) {
-    case ObjectKind::kBuffer: return 5 + kBankOverhead + s.buffer_words;
-    case ObjectKind::kFirstHeader: return 3 + hidn_image;
-    case ObjectKind::kFullHeader:
-      return 5 + kBankOverhead + 2 * s.columns + kBankOverhead + s.buffer_words + hidn_image;
-  }
-  return 0;
-}
-
-NtuplePayload payload_in_object(ObjectKind kind, const NtupleShape& s, const uint32_t* o) {
-  switch (kind) {
-    case ObjectKind::kBuffer: return {nullptr, o + 5 + kBankOverhead, nullptr};
-    case ObjectKind::kFirstHeader: return {o + 3 + kBankOverhead + 3, nullptr, nullptr};
-    case ObjectKind::kFullHeader: {
-      const uint32_t* hlim = o + 5 + kBankOverhead;
-      const uint32_t* hcon = hlim + 2 * s.columns + kBankOverhead;
-      const uint32_t* hidn = hcon + s.buffer_words + kBankOverhead + 3;
-      return {hidn, hcon, hlim};
-    }
-  }
-  return {};
-}
-
 ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
                          const NtuplePayload& payload) {
   const NtupleShape& s = kNtupleShapes[slot];
@@ -164,7 +139,6 @@ ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
     }
   }
   image.head_length = head.count();
-  image.body_in_disk_order = payload.hcon_in_disk_order;
   return image;
 }
 

@@ -1,8 +1,8 @@
-#include "hbook/layout.h"
+#include "format/rz_layout.h"
 
 #include <algorithm>
 
-namespace hbook {
+namespace bdt::format {
 
 namespace {
 
@@ -22,12 +22,11 @@ Layout make_layout(uint32_t quota, bool extended) {
   return l;
 }
 
-constexpr uint32_t kExtendedRunQuota = 100000;
 constexpr int64_t kMaxExtendedQuota = 524288;
 
 }  // namespace
 
-Layout default_layout() { return make_layout(32000, false); }
+Layout default_layout() { return make_layout(kDefaultQuota, false); }
 
 Layout quota_layout(int64_t requested_quota, bool extended) {
   const int64_t upper = extended ? kMaxExtendedQuota : 65000;
@@ -35,9 +34,4 @@ Layout quota_layout(int64_t requested_quota, bool extended) {
                      extended);
 }
 
-Layout outgrown_layout(const Layout& current) {
-  const int64_t doubled = 2 * static_cast<int64_t>(current.quota);
-  return quota_layout(std::max<int64_t>(kExtendedRunQuota, doubled), true);
-}
-
-}  // namespace hbook
+}  // namespace bdt::format
