@@ -1,13 +1,17 @@
 // Outputs that cannot be written. The ntuple file: the run goes on to the
 // end (the whole report on standard output), then one line on standard
-// error names the file and the system's reason, and the status is 2. The
-// report itself: the ntuple file is still written, the status is 2.
+// error names the file and the system's reason, and the status is 2; a
+// previous file of that name is left as it was. The report itself: the
+// ntuple file is still written, the status is 2.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <functional>
@@ -32,14 +36,26 @@ struct OutputFault {
   const char* what;
   std::function<void(const ExampleDir&)> setup;
   std::string shell_setup;
-  const char* message;
+  const char* message;  // the diagnostic, as an extended regular expression
 };
 
 void expect_run_went_on(const test::ProgramResult& r, const char* message) {
   ASSERT_LT(r.status, 128) << "ended by a signal\n" << r.err;
   EXPECT_EQ(r.status, kOutputFailure) << r.err;
   EXPECT_EQ(r.out, test::reference_run().out);
-  EXPECT_EQ(r.err, std::string(message) + "\n");
+  EXPECT_EQ(test::line_count(r.err), 1) << r.err;
+  EXPECT_THAT(r.err, ::testing::MatchesRegex(std::string(message) + "\n"));
+}
+
+// Names in the folder besides the inputs.
+std::vector<std::string> other_files(const test::ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "test.dat" && name != "treeindex.dat") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // (ID, entries) of every ntuple in the file.
@@ -69,16 +85,19 @@ TEST(OutputFaults, NtupleFileThatCannotBeWritten) {
   const OutputFault cases[] = {
       {"the name is taken by a directory",
        [](const ExampleDir& d) { fs::create_directory(d.file(kNtuple)); }, "",
-       "hbook: trelvander.ntp: cannot create: Is a directory"},
+       "bdteval: cannot write trelvander\\.ntp: Is a directory"},
       {"the name leads into a missing directory",
        [](const ExampleDir& d) { fs::create_symlink(d.file("gone/out.ntp"), d.file(kNtuple)); }, "",
-       "hbook: trelvander.ntp: cannot create: No such file or directory"},
+       "bdteval: trelvander\\.ntp: cannot create /.*/gone/out\\.ntp\\.tmp-XXXXXX: "
+       "No such file or directory"},
+      // A device is written in place: there is no file to keep.
       {"the disk is full", [](const ExampleDir& d) { fs::create_symlink("/dev/full", d.file(kNtuple)); },
-       "", "hbook: trelvander.ntp: cannot write: No space left on device"},
+       "", "hbook: trelvander\\.ntp: cannot write: No space left on device"},
       // 256 blocks: 128 or 256 KiB, by the shell's unit; the report is
       // 52 KiB and the ntuple file 504 KiB, so the limit is met halfway.
       {"the file outgrows the size limit halfway", [](const ExampleDir&) {},
-       "trap '' XFSZ; ulimit -f 256", "hbook: trelvander.ntp: cannot write: File too large"},
+       "trap '' XFSZ; ulimit -f 256",
+       "hbook: trelvander\\.ntp\\.tmp-[A-Za-z0-9]{6}: cannot write: File too large"},
   };
   for (const OutputFault& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,18 +108,25 @@ TEST(OutputFaults, NtupleFileThatCannotBeWritten) {
 }
 
 TEST(OutputFaults, SizeLimitIsMetWhileTheFileIsWritten) {
+  // The limit is met at a write, long after the file was created: the
+  // half-written file goes, the previous one stays.
   ExampleDir dir;
-  test::run_bdteval(dir.path(), "trap '' XFSZ; ulimit -f 256");
-  const auto size = fs::file_size(dir.file(kNtuple));
-  EXPECT_GT(size, 0u);
-  EXPECT_LT(size, test::reference_ntuple_file().size());
+  const std::string previous = "the previous result\n";
+  dir.write(kNtuple, previous);
+  const auto r = test::run_bdteval(dir.path(), "trap '' XFSZ; ulimit -f 256");
+  EXPECT_EQ(r.status, kOutputFailure);
+  EXPECT_NE(r.err.find("cannot write: File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read(kNtuple), previous);
+  EXPECT_EQ(other_files(dir), std::vector<std::string>{kNtuple});
 }
 
 TEST(OutputFaults, DirectoryWithoutWritePermission) {
   if (test::running_as_root()) GTEST_SKIP() << "permissions do not bind root";
   ExampleDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-  expect_run_went_on(test::run_bdteval(dir.path()), "hbook: trelvander.ntp: cannot create: Permission denied");
+  expect_run_went_on(test::run_bdteval(dir.path()),
+                     "bdteval: trelvander\\.ntp: cannot create trelvander\\.ntp\\.tmp-XXXXXX: "
+                     "Permission denied");
 }
 
 bool write_all(int fd, const std::string& bytes) {
