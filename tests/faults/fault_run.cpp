@@ -1,6 +1,7 @@
 #include "tests/faults/fault_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ bool StartedRun::running() {
   const pid_t r = waitpid(pid_, &wait_status_, WNOHANG);
   if (r == pid_) reaped_ = true;
   return !reaped_;
+}
+
+void StartedRun::kill(int signal_number) {
+  if (!reaped_) ::kill(pid_, signal_number);
 }
 
 ProgramResult StartedRun::finish() {

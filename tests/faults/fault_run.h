@@ -34,6 +34,8 @@ class StartedRun {
 
   // Whether the run is still going.
   bool running();
+  // Sends the run `signal_number`.
+  void kill(int signal_number);
   ProgramResult finish();
 
  private:
