@@ -78,8 +78,8 @@ ObjectSteps RecordAllocator::write_object(uint32_t length, bool key_exists) {
     p.first_word = current_.next_word;
     p.continuation_record = count > 0 ? first_new : 0;
     const uint32_t space = 1025 - current_.next_word;
-    last_word = count == 0 ? current_.next_word - 1 + length
-                           : length - space - kRecordWords * (count - 1);
+    last_word =
+        count == 0 ? current_.next_word - 1 + length : length - space - kRecordWords * (count - 1);
   }
   const uint32_t last_record = fresh_record || count > 0 ? first_new + count - 1 : current_.record;
   if (last_word < kRecordWords) {

@@ -37,11 +37,11 @@ struct CurrentRecord {
 // directory beyond 64K words the deletion of the key's only cycle (and then
 // a second extension check), the object's records.
 struct ObjectSteps {
-  uint32_t extension_record = 0;       // record taken by the extension, 0 for none
-  bool deletes_old_cycle = false;      // the key is deleted and made anew
+  uint32_t extension_record = 0;   // record taken by the extension, 0 for none
+  bool deletes_old_cycle = false;  // the key is deleted and made anew
   uint32_t second_extension_record = 0;
   ObjectPlace place;
-  uint32_t first_new_record = 0;       // records handed out to the object
+  uint32_t first_new_record = 0;  // records handed out to the object
   uint32_t new_records = 0;
 };
 

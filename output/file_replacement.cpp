@@ -52,8 +52,8 @@ void remove_temporary_on_signals() {
   if (installed) return;
   installed = true;
   std::atexit(remove_temporary);
-  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF}) {
+  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                      SIGXFSZ, SIGVTALRM, SIGPROF}) {
     struct sigaction current {};
     if (::sigaction(s, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
     struct sigaction action {};
@@ -124,7 +124,8 @@ std::string begin_replacement(const std::string& final_name) {
     }
   }
   const std::string pattern = replacement.target + kTemporarySuffix;
-  if (pattern.size() >= sizeof temporary_path) return nowhere("cannot write " + final_name, ENAMETOOLONG);
+  if (pattern.size() >= sizeof temporary_path)
+    return nowhere("cannot write " + final_name, ENAMETOOLONG);
   remove_temporary_on_signals();
   std::memcpy(temporary_path, pattern.c_str(), pattern.size() + 1);
   const int fd = ::mkostemp(temporary_path, O_CLOEXEC);
@@ -143,12 +144,9 @@ bool finish_replacement(bool written) {
   r.mode = Replacement::Mode::kNone;
   switch (mode) {
     case Replacement::Mode::kNone:
-    case Replacement::Mode::kNowhere:
-      return false;
-    case Replacement::Mode::kInPlace:
-      return written;
-    case Replacement::Mode::kTemporary:
-      break;
+    case Replacement::Mode::kNowhere: return false;
+    case Replacement::Mode::kInPlace: return written;
+    case Replacement::Mode::kTemporary: break;
   }
   bool replaced = false;
   if (written) {

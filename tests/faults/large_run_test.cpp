@@ -1,12 +1,11 @@
 // A large run (1000 trees, 110,000 events: a file of 271 MB) ended by a
 // signal at several moments keeps the previous trelvander.ntp byte for
 // byte; run to the end, it replaces it with the complete extended file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,22 +18,22 @@ namespace bdt {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::MatchesRegex;
 using test::kNtuple;
 using test::kTemporaryName;
 using test::left_over;
 using test::listing;
 using test::PreviousFile;
+using ::testing::MatchesRegex;
 
 // The inputs are made once per test program.
 class LargeRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     inputs_ = new test::ScratchDir;
-    const auto gen = test::run_program({BDTGEN_BIN, "--seed", "7", "--trees", "1000", "--nodes",
-                                        "89", "--signal", "55000", "--background", "55000",
-                                        inputs_->path()},
-                                       "");
+    const auto gen =
+        test::run_program({BDTGEN_BIN, "--seed", "7", "--trees", "1000", "--nodes", "89",
+                           "--signal", "55000", "--background", "55000", inputs_->path()},
+                          "");
     ASSERT_EQ(gen.status, 0) << gen.err;
   }
   static void TearDownTestSuite() {

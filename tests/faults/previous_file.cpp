@@ -1,8 +1,7 @@
 #include "tests/faults/previous_file.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,9 +43,7 @@ std::vector<std::pair<int32_t, uint64_t>> listing(const std::string& path) {
   try {
     const auto file = ntp::NtupleFile::open(path);
     for (const auto& nt : file.ntuples()) out.emplace_back(nt.id, nt.entries);
-  } catch (const ntp::Error& e) {
-    ADD_FAILURE() << path << ": " << e.what();
-  }
+  } catch (const ntp::Error& e) { ADD_FAILURE() << path << ": " << e.what(); }
   return out;
 }
 

@@ -2,11 +2,12 @@
 // ends it earlier - its input, a failed write - leaves the previous file
 // byte for byte and nothing else behind (signals: large_run_test.cpp). A
 // symbolic link stays a link, and the file it leads to is replaced.
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tests/faults/previous_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,6 @@
 #include <string>
 
 #include "tests/faults/fault_run.h"
-#include "tests/faults/previous_file.h"
 
 namespace bdt {
 namespace {

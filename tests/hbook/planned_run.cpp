@@ -91,9 +91,7 @@ std::string rows_problem(const std::string& path, const std::vector<RowRun>& run
         return "ntuple " + std::to_string(id) + ": " + std::to_string(index) + " rows read";
       }
     }
-  } catch (const bdt::ntp::Error& e) {
-    return e.what();
-  }
+  } catch (const bdt::ntp::Error& e) { return e.what(); }
   return "";
 }
 

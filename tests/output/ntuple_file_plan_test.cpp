@@ -3,13 +3,14 @@
 // largest run that fits is written through the layer with option "N" and
 // read back in full, and the next larger one, which the plan sends to
 // "NQE", would indeed overflow "N" and is kept whole by "NQE".
+#include "output/ntuple_file_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
 
 #include "format/record_plan.h"
-#include "output/ntuple_file_plan.h"
 #include "tests/hbook/planned_run.h"
 
 namespace bdt {
@@ -75,14 +76,23 @@ TEST_P(LayoutBoundary, IsExact) {
   EXPECT_EQ(hbook_test::rows_problem(extended_path, grown), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, LayoutBoundary,
-    ::testing::Values(
-        // All 1000 trees: 100 scans, the events decide.
-        BoundaryCase{"more_events", [](int32_t n) { return RunSize{1000, n}; }, 110000},
-        // All 110,000 events: the trees decide, ten at a time (a scan).
-        BoundaryCase{"more_trees", [](int32_t n) { return RunSize{10 * n, 110000}; }, 100}),
-    [](const ::testing::TestParamInfo<BoundaryCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, LayoutBoundary,
+                         ::testing::Values(
+                             // All 1000 trees: 100 scans, the events decide.
+                             BoundaryCase{"more_events",
+                                          [](int32_t n) {
+                                            return RunSize{1000, n};
+                                          },
+                                          110000},
+                             // All 110,000 events: the trees decide, ten at a time (a scan).
+                             BoundaryCase{"more_trees",
+                                          [](int32_t n) {
+                                            return RunSize{10 * n, 110000};
+                                          },
+                                          100}),
+                         [](const ::testing::TestParamInfo<BoundaryCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace
 }  // namespace bdt
