@@ -110,38 +110,44 @@ class RunPlanner {
     const NtupleObjects& objects = kNtupleObjects[run.ntuple];
     uint64_t rows = run.rows;
     uint32_t& held = held_rows_[run.ntuple];
-    while (rows > 0 && fits_) {
+    while (rows > 0 && plan_.fits) {
       if (held == objects.rows_per_buffer) {
-        write(objects.buffer, false);
-        if (++flushes_[run.ntuple] == 1) write(objects.first_header, false);
+        const uint64_t row = appended_[run.ntuple] + 1;  // the HFN that flushes
+        write(objects.buffer, false, run.ntuple, row);
+        if (++flushes_[run.ntuple] == 1) write(objects.first_header, false, run.ntuple, row);
         held = 0;
       }
       const uint64_t taken = std::min<uint64_t>(rows, objects.rows_per_buffer - held);
       held += static_cast<uint32_t>(taken);
+      appended_[run.ntuple] += taken;
       rows -= taken;
     }
   }
 
   FilePlan finish() {
     for (int ntuple = 0; ntuple < 2; ++ntuple) {
-      write(kNtupleObjects[ntuple].full_header, flushes_[ntuple] > 0);
+      write(kNtupleObjects[ntuple].full_header, flushes_[ntuple] > 0, ntuple, 0);
     }
-    return {fits_, records_.records()};
+    plan_.records = records_.records();
+    return plan_;
   }
 
  private:
-  void write(uint32_t length, bool key_exists) {
-    if (!fits_) return;
+  void write(uint32_t length, bool key_exists, int ntuple, uint64_t row) {
+    if (!plan_.fits) return;
     if (!records_.has_room_for(length)) {
-      fits_ = false;
+      plan_.fits = false;
+      plan_.refused_ntuple = ntuple;
+      plan_.refused_row = row;
       return;
     }
     records_.write_object(length, key_exists);
   }
 
   RecordAllocator records_;
-  bool fits_ = true;
+  FilePlan plan_;
   uint32_t held_rows_[2] = {0, 0};
+  uint64_t appended_[2] = {0, 0};
   uint64_t flushes_[2] = {0, 0};
 };
 

@@ -101,7 +101,12 @@ struct RowRun {
 
 struct FilePlan {
   bool fits = true;      // every object of the run, HROUT's headers included, fits the quota
-  uint32_t records = 0;  // records of the finished file (when it fits)
+  uint32_t records = 0;  // records of the finished file, or handed out before the first refusal
+  // When it does not fit: the call whose object is the first the quota
+  // refuses, as the ntuple and its row being appended (1-based), or row 0
+  // for the final header HROUT writes.
+  int refused_ntuple = -1;
+  uint64_t refused_row = 0;
 };
 
 // Plans the file of a run that appends `runs` in order and then saves
