@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace bdt {
 
@@ -64,31 +65,24 @@ void remove_temporary_on_signals() {
   }
 }
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file `path` finally leads to, following symbolic links (ELOOP when
 // they do not end).
-std::string follow_links(std::string path, int& error) {
+std::string follow_links(const std::string& name, int& error) {
+  namespace fs = std::filesystem;
   error = 0;
+  fs::path path(name);
   for (int hops = 0; hops <= kMaxLinksFollowed; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) {
-      error = errno;
-      return path;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path.string();
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) {
+      error = ec.value();
+      return path.string();
     }
-    target.resize(static_cast<size_t>(n));
-    const std::string dir = directory_of(path);
-    path = target.starts_with('/') || dir.empty() ? target : dir + "/" + target;
+    path = target.is_absolute() ? target : path.parent_path() / target;
   }
   error = ELOOP;
-  return path;
+  return path.string();
 }
 
 // The new file gets the mode the old one has, or the one a fresh file of
@@ -148,17 +142,18 @@ bool finish_replacement(bool written) {
     case Replacement::Mode::kInPlace: return written;
     case Replacement::Mode::kTemporary: break;
   }
+  // Only the file this run created may take the final name, or be
+  // removed: the temporary name must still lead to it.
+  struct stat now {};
+  const bool ours = ::lstat(temporary_path, &now) == 0 && now.st_dev == r.created.st_dev &&
+                    now.st_ino == r.created.st_ino;
+  if (!ours) temporary_exists = 0;  // whatever has the name now is not ours to remove
   bool replaced = false;
-  if (written) {
-    // Only the file this run created may take the final name: the
-    // temporary name must still lead to it.
-    struct stat now {};
-    if (::lstat(temporary_path, &now) != 0 || now.st_dev != r.created.st_dev ||
-        now.st_ino != r.created.st_ino) {
-      std::fprintf(stderr, "bdteval: cannot replace %s: %s is no longer the file this run wrote\n",
-                   r.final_name.c_str(), temporary_path);
-      temporary_exists = 0;  // whatever has the name now is not ours to remove
-    } else if (::rename(temporary_path, r.target.c_str()) != 0) {
+  if (written && !ours) {
+    std::fprintf(stderr, "bdteval: cannot replace %s: %s is no longer the file this run wrote\n",
+                 r.final_name.c_str(), temporary_path);
+  } else if (written) {
+    if (::rename(temporary_path, r.target.c_str()) != 0) {
       report("cannot replace " + r.final_name, errno);
     } else {
       temporary_exists = 0;
