@@ -175,8 +175,9 @@ TEST(ReportFaults, StandardErrorClosedWhenTheInputFails) {
   dir.write("treeindex.dat", " x\n");
   const auto r = test::run_bdteval(dir.path(), "exec 2>&-");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(dir.read(kNtuple).find("bdteval:"), std::string::npos)
-      << "the diagnostic went into the file";
+  // The inputs come first: no ntuple file exists for the diagnostic to go to.
+  EXPECT_FALSE(fs::exists(dir.file(kNtuple)));
+  EXPECT_TRUE(other_files(dir).empty());
 }
 
 }  // namespace
