@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "hbook/bulk_words.h"
 #include "hbook/store_addresses.h"
@@ -36,6 +37,7 @@ void RzFile::stream(const uint32_t* words, uint32_t count) {
 void RzFile::place(const bdt::format::ObjectSteps& steps, const ObjectImage& image) {
   directory_.add_data_records(steps.first_new_record, steps.new_records);
   const bdt::format::ObjectPlace& p = steps.place;
+  // Only an object that starts a new record starts at its word 1.
   if (p.first_word == 1) {
     stream_.start_record(p.first_record);
     next_continuation_ = p.first_record + 1;
@@ -67,7 +69,11 @@ uint32_t RzFile::write(ObjectKind kind, int slot, uint32_t number, const NtupleP
   const ObjectImage image =
       build_object(kind, slot, store_addresses(layout_, records_.extensions()), payload);
   place(steps, image);
-  return directory_.add_cycle(key_entry, id, number, date_and_flags, steps.place);
+  const uint32_t cycle = directory_.add_cycle(key_entry, id, number, date_and_flags, steps.place);
+  // The directory's own count of free words is the one the allocation
+  // rule decides extensions by.
+  assert(directory_.free_words() == records_.free_directory_words());
+  return cycle;
 }
 
 void RzFile::close(uint32_t modification_date) {
