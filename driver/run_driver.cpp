@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "input/readers.h"
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 #include "output/plot.h"
 #include "output/report_line.h"
 #include "scoring/score_set.h"
@@ -26,7 +26,7 @@ void print_header_report(int k) {
 }
 
 int run_driver() {
-  clear_block(inputdat);
+  // The event block is cleared by readin_dat, right before it fills it.
   clear_words(treeinfo.purity_lt, max_sets * max_trees * max_nodes);
   clear_words(treeinfo.purity_ge, max_sets * max_trees * max_nodes);
   clear_words(treeinfo.next_ge, max_sets * max_trees * max_nodes);
@@ -47,10 +47,10 @@ int run_driver() {
   // Both inputs are read: a run that fails on them has touched no file,
   // and every row the run will write is known before the file is opened.
   plan_ntuple_file(headinfo.tree_num[k - 1], testinfo.nevt_test);
-  plot(1);
+  plot(PlotMode::open_and_book);
   score_set(k);
 
-  plot(3);
+  plot(PlotMode::write_and_close);
   return ntuple_file_failed() ? kNtupleFileFailureStatus : 0;
 }
 

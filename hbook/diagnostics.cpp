@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "hbook/hbook_layer.h"
+#include "hbook_api/hbook_status.h"
 
 namespace hbook {
 

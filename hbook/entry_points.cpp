@@ -8,7 +8,7 @@
 #include "hbook/diagnostics.h"
 #include "hbook/hbook_layer.h"
 #include "hbook/session.h"
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 
 namespace {
 

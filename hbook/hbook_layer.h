@@ -1,11 +1,6 @@
-// What the program can ask the bundled HBOOK layer beyond the HBOOK calls.
+// What tests can ask the bundled HBOOK layer beyond the HBOOK calls and the
+// status query of hbook_api/hbook_status.h.
 #pragma once
-
-// True once creating, writing or closing the ntuple file has failed in the
-// current run (a run starts at HLIMIT). The calls themselves keep being
-// accepted, as HBOOK's are, so the program finishes its run and uses this
-// for its exit status.
-bool hbook_layer_failed();
 
 // Forgets everything about the current run (open file, bookings, failure
 // flag) without writing anything, so that tests can start over after a run

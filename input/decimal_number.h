@@ -15,7 +15,6 @@ class DecimalNumber {
  public:
   void set_negative(bool negative) { negative_ = negative; }
   void add_digit(char digit) {  // '0'..'9'
-    ++digit_count_;
     if (seen_point_) ++fraction_digits_;
     if (kept_ == 0 && digit == '0') return;  // leading zero
     if (kept_ < kKeptDigits) {
@@ -29,8 +28,6 @@ class DecimalNumber {
   void set_exponent(int64_t e) { exponent_ = e; }
 
   bool negative() const { return negative_; }
-  bool has_point() const { return seen_point_; }
-  bool has_digits() const { return digit_count_ > 0; }
 
   // The value, with `implied_decimals` fraction digits when the text has no
   // point. Overflow gives +-Infinity; underflow the correctly rounded
@@ -48,7 +45,6 @@ class DecimalNumber {
   bool negative_ = false;
   bool seen_point_ = false;
   bool sticky_ = false;           // a nonzero digit was dropped
-  int64_t digit_count_ = 0;       // every digit seen, leading zeros included
   int64_t fraction_digits_ = 0;   // digits seen after the point
   int64_t dropped_digits_ = 0;    // significant digits beyond kKeptDigits
   int64_t exponent_ = 0;

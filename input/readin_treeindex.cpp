@@ -20,6 +20,17 @@ std::string field_place(long line, int field, int first, int last) {
          "-" + std::to_string(last) + ")";
 }
 
+// Field `field` (1-based) of a line of `layout`, its columns from the layout.
+std::string field_place(long line, const FixedLayout& layout, int field) {
+  const FixedField& f = layout.fields[static_cast<size_t>(field - 1)];
+  return field_place(line, field, f.first_column, f.first_column + f.width - 1);
+}
+
+// The header fields that size the model, 1-based as the messages count them.
+constexpr int kLeafNumField = 8;
+constexpr int kTreeNumField = 9;
+constexpr long kHeaderLine = 1;
+
 class ModelLines {
  public:
   explicit ModelLines(TextFile& file) : file_(file) {}
@@ -55,10 +66,9 @@ class ModelLines {
 };
 
 void refuse_size(long line, int field, const char* name, int32_t value, int32_t limit, const char* unit) {
-  const FixedField& f = header_layout.fields[static_cast<size_t>(field - 1)];
-  input_failure(field_place(line, field, f.first_column, f.first_column + f.width - 1) + ": " + name +
-                " " + std::to_string(value) + " is more than the " + std::to_string(limit) + " " +
-                unit + " the program holds");
+  input_failure(field_place(line, header_layout, field) + ": " + name + " " +
+                std::to_string(value) + " is more than the " + std::to_string(limit) + " " + unit +
+                " the program holds");
 }
 
 }  // namespace
@@ -77,10 +87,13 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
 
   FieldValue h[13];
   lines.read("the header line", header_layout, 13, h);
-  const int32_t leaf_num = h[7].integer;
-  const int32_t tree_num = h[8].integer;
-  if (tree_num > max_trees) refuse_size(lines.number(), 9, "tree_num", tree_num, max_trees, "trees");
-  if (leaf_num > max_nodes) refuse_size(lines.number(), 8, "leaf_num", leaf_num, max_nodes, "node records per tree");
+  const int32_t leaf_num = h[kLeafNumField - 1].integer;
+  const int32_t tree_num = h[kTreeNumField - 1].integer;
+  if (tree_num > max_trees)
+    refuse_size(lines.number(), kTreeNumField, "tree_num", tree_num, max_trees, "trees");
+  if (leaf_num > max_nodes)
+    refuse_size(lines.number(), kLeafNumField, "leaf_num", leaf_num, max_nodes,
+                "node records per tree");
 
   headinfo.head_r1[s] = h[0].real;
   headinfo.head_r2[s] = h[1].real;
@@ -125,13 +138,12 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   if (testinfo.nevt_test <= 0) return;
   if (auto problem = check_model(k)) {
     if (problem->field == 0)
-      input_failure(field_place(1, 8, 79, 88) + ": tree " + std::to_string(problem->tree) + ": " +
-                    problem->what);
+      input_failure(field_place(kHeaderLine, header_layout, kLeafNumField) + ": tree " +
+                    std::to_string(problem->tree) + ": " + problem->what);
     const long line = first_node_line + long{problem->tree - 1} * leaf_num + (problem->node - 1);
-    const FixedField& f = node_layout.fields[static_cast<size_t>(problem->field - 1)];
-    input_failure(field_place(line, problem->field, f.first_column, f.first_column + f.width - 1) +
-                  ": tree " + std::to_string(problem->tree) + ", node " + std::to_string(problem->node) +
-                  ": " + problem->what);
+    input_failure(field_place(line, node_layout, problem->field) + ": tree " +
+                  std::to_string(problem->tree) + ", node " + std::to_string(problem->node) + ": " +
+                  problem->what);
   }
 }
 

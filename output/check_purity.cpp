@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 #include "output/ntuple_ids.h"
 #include "output/report_line.h"
-#include "scoring/selection_counts.h"
+#include "output/selection_counts.h"
 #include "state/analysis_state.h"
 
 namespace bdt {
@@ -74,22 +74,6 @@ void scan_thresholds(const int32_t& ntree, const float* score) {
 
 }  // namespace
 
-void check_purity(const int32_t& ntree, const float* score) {
-  scan_thresholds(ntree, score);
-  if (ntree % 10 != 0) return;
-  // Each row takes the last words of an event, one or two cache lines per
-  // event: ask for them well before they are needed.
-  constexpr int32_t kAhead = 64;
-  for (int32_t i = 1; i <= testinfo.nevt_test; ++i) {
-    const float* event = inputdat.evt_var[i - 1];
-    const float* ahead = inputdat.evt_var[std::min(i - 1 + kAhead, max_events - 1)];
-    __builtin_prefetch(ahead + 49);
-    __builtin_prefetch(ahead + 53);
-    arrdat3 = {static_cast<float>(ntree), event[49], event[50], event[51], score[i - 1], event[53]};
-    hfn_(&kProbabilityNtuple, &arrdat3.ntree);
-  }
-}
-
 void copy_event_tails(EventTail* tails) {
   for (int32_t i = 0; i < testinfo.nevt_test; ++i) {
     const float* event = inputdat.evt_var[i];
@@ -97,12 +81,12 @@ void copy_event_tails(EventTail* tails) {
   }
 }
 
-void check_purity_with_tails(const int32_t& ntree, const float* score, const EventTail* tails) {
+void check_purity(const int32_t& ntree, const float* score, const EventTail* tails) {
   scan_thresholds(ntree, score);
-  if (ntree % 10 != 0) return;
   for (int32_t i = 1; i <= testinfo.nevt_test; ++i) {
     const EventTail& tail = tails[i - 1];
-    arrdat3 = {static_cast<float>(ntree), tail.energy, tail.radius, tail.rtowall, score[i - 1], tail.signal};
+    arrdat3 = {static_cast<float>(ntree), tail.energy, tail.radius, tail.rtowall, score[i - 1],
+               tail.signal};
     hfn_(&kProbabilityNtuple, &arrdat3.ntree);
   }
 }

@@ -1,95 +1,108 @@
 #include "output/plot.h"
 
-#include <cstring>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "format/rz_layout.h"
+#include "hbook_api/hbook_routines.h"
+#include "hbook_api/hbook_status.h"
 #include "output/file_replacement.h"
-#include "output/hbook_routines.h"
 #include "output/ntuple_file_plan.h"
 #include "output/ntuple_ids.h"
-
-#ifndef BDTEVAL_PACKLIB
-#include "hbook/hbook_layer.h"
-#endif
+#include "state/analysis_state.h"
 
 namespace bdt {
 namespace {
 
-// Texts are handed over with their lengths, as the Fortran library expects.
-template <size_t N>
-constexpr size_t len(const char (&)[N]) {
-  return N - 1;
-}
+// Texts are handed over with their lengths, as the Fortran library expects;
+// each length is taken from its text.
+constexpr std::string_view kTop = "RWN";  // top directory of the ntuple file
+constexpr std::string_view kFileName = "trelvander.ntp";
+constexpr std::string_view kNewFile = "N";
+constexpr std::string_view kNewExtendedFile = "NQE";  // quota from IQUEST(10)
+constexpr std::string_view kNoOption = " ";
+constexpr std::string_view kPerformanceTitle = "boosting performance";
+constexpr std::string_view kProbabilityTitle = "signal probability";
 
 constexpr size_t kTagLength = 10;  // each tag a 10-character field, blank padded
+constexpr std::string_view kPerformanceTags =
+    "ntree     "
+    "eff       "
+    "purity    "
+    "ratio     ";
+constexpr std::string_view kProbabilityTags =
+    "ntree     "
+    "energy    "
+    "radius    "
+    "rtowall   "
+    "boost     "
+    "signal    ";
 
-constexpr const char* kNtupleFileName = "trelvander.ntp";
+// The columns of an ntuple are its tags, one per word of its row buffer.
+constexpr int32_t columns(std::string_view tags) {
+  return static_cast<int32_t>(tags.size() / kTagLength);
+}
+static_assert(kPerformanceTags.size() % kTagLength == 0 &&
+              kProbabilityTags.size() % kTagLength == 0);
+static_assert(columns(kPerformanceTags) * 4 == sizeof(Arrdat));
+static_assert(columns(kProbabilityTags) * 4 == sizeof(Arrdat3));
+
+// HCDIR's path, "//" and a directory name, made at compile time; handed
+// over as a copy because HCDIR may write to it.
+struct DirectoryPath {
+  char text[16] = {'/', '/'};
+  size_t length = 2;
+  consteval explicit DirectoryPath(std::string_view name) {
+    if (name.size() > sizeof text - length) throw "directory name too long";
+    for (char c : name) text[length++] = c;
+  }
+};
 
 bool extended_layout = false;  // chosen by plan_ntuple_file
 bool file_replaced = true;     // false once the run's file did not replace the old one
 
-void open_and_book() {
-  char pawc[] = "//PAWC";
-  hcdir_(pawc, " ", len(pawc), 1);
+void change_directory(DirectoryPath path) {
+  hcdir_(path.text, kNoOption.data(), path.length, kNoOption.size());
+}
 
+void book(const int32_t& id, std::string_view title, std::string_view tags) {
+  const int32_t buffer_words = 1024;
+  const int32_t nvar = columns(tags);
+  hbookn_(&id, title.data(), &nvar, kTop.data(), &buffer_words, tags.data(), title.size(),
+          kTop.size(), kTagLength);
+}
+
+void open_and_book() {
+  change_directory(DirectoryPath("PAWC"));
   const int32_t unit = 2;
   int32_t record_length = 1024;
   int32_t status = 0;
   // The library reads the quota of option "Q" from IQUEST(10).
   if (extended_layout) quest_[9] = static_cast<int32_t>(format::kExtendedRunQuota);
-  const char* option = extended_layout ? "NQE" : "N";
-  const std::string file = begin_replacement(kNtupleFileName);
-  hropen_(&unit, "RWN", file.c_str(), option, &record_length, &status, 3, file.size(),
-          std::strlen(option));
-
-  const int32_t buffer_words = 1024;
-  const int32_t performance_columns = 4;
-  static const char performance_tags[] =
-      "ntree     "
-      "eff       "
-      "purity    "
-      "ratio     ";
-  hbookn_(&kPerformanceNtuple, "boosting performance", &performance_columns, "RWN", &buffer_words,
-          performance_tags, 20, 3, kTagLength);
-
-  const int32_t probability_columns = 6;
-  static const char probability_tags[] =
-      "ntree     "
-      "energy    "
-      "radius    "
-      "rtowall   "
-      "boost     "
-      "signal    ";
-  hbookn_(&kProbabilityNtuple, "signal probability", &probability_columns, "RWN", &buffer_words,
-          probability_tags, 18, 3, kTagLength);
-}
-
-bool library_failed() {
-#ifdef BDTEVAL_PACKLIB
-  return false;  // the real library reports nothing back
-#else
-  return hbook_layer_failed();
-#endif
+  const std::string_view option = extended_layout ? kNewExtendedFile : kNewFile;
+  const std::string file = begin_replacement(std::string(kFileName));
+  hropen_(&unit, kTop.data(), file.c_str(), option.data(), &record_length, &status, kTop.size(),
+          file.size(), option.size());
+  book(kPerformanceNtuple, kPerformanceTitle, kPerformanceTags);
+  book(kProbabilityNtuple, kProbabilityTitle, kProbabilityTags);
 }
 
 void write_and_close() {
-  char rwn[] = "//RWN";
-  hcdir_(rwn, " ", len(rwn), 1);
+  change_directory(DirectoryPath(kTop));
   const int32_t all = 0;
   int32_t cycle = 0;
-  hrout_(&all, &cycle, " ", 1);
-  hrend_("RWN", 3);
-  file_replaced = finish_replacement(!library_failed());
+  hrout_(&all, &cycle, kNoOption.data(), kNoOption.size());
+  hrend_(kTop.data(), kTop.size());
+  file_replaced = finish_replacement(!hbook_layer_failed());
 }
 
 }  // namespace
 
-void plot(const int32_t& mode) {
-  if (mode == 1) {
-    open_and_book();
-  } else if (mode == 3) {
-    write_and_close();
+void plot(PlotMode mode) {
+  switch (mode) {
+    case PlotMode::open_and_book: open_and_book(); break;
+    case PlotMode::write_and_close: write_and_close(); break;
   }
 }
 
@@ -97,6 +110,6 @@ void plan_ntuple_file(int32_t tree_count, int32_t event_count) {
   extended_layout = run_needs_extended_layout(tree_count, event_count);
 }
 
-bool ntuple_file_failed() { return library_failed() || !file_replaced; }
+bool ntuple_file_failed() { return hbook_layer_failed() || !file_replaced; }
 
 }  // namespace bdt

@@ -24,9 +24,9 @@ struct TreeGroup {
 // score by itself (plus), whatever the vote and whatever NaN the score held.
 
 struct BlockKernels {
-  // Fills `block` from events first + 1 .. first + count of evt_var
-  // (count <= kBlockEvents); the columns past count are 0.0.
-  void (*load_block)(int32_t first, int32_t count, EventBlock& block);
+  // Fills `block` from `events` (at most kBlockEvents of them); the columns
+  // past their count are 0.0.
+  void (*load_block)(EventRecords events, EventBlock& block);
 
   // Adds the votes x weights of the group's trees, in tree order, to
   // scores[0 .. kBlockEvents - 1]; returns the last tree's votes (bit e

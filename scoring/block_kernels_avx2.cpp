@@ -18,11 +18,11 @@ namespace {
 
 #define BDT_AVX2 __attribute__((target("avx2")))
 
-// Transposes words w0 .. w0 + 7 of 8 events starting at `first` into the
-// block's columns e0 .. e0 + 7.
-BDT_AVX2 void transpose_tile(int32_t first, int32_t e0, int32_t w0, EventBlock& block) {
+// Transposes words w0 .. w0 + 7 of events e0 .. e0 + 7 into the block's
+// columns e0 .. e0 + 7.
+BDT_AVX2 void transpose_tile(const EventRecord* event, int32_t e0, int32_t w0, EventBlock& block) {
   __m256 r[8];
-  for (int i = 0; i < 8; ++i) r[i] = _mm256_loadu_ps(&inputdat.evt_var[first + e0 + i][w0]);
+  for (int i = 0; i < 8; ++i) r[i] = _mm256_loadu_ps(&event[e0 + i][w0]);
   __m256 t[8];
   for (int i = 0; i < 4; ++i) {
     t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
@@ -41,16 +41,16 @@ BDT_AVX2 void transpose_tile(int32_t first, int32_t e0, int32_t w0, EventBlock& 
   }
 }
 
-BDT_AVX2 void load_block(int32_t first, int32_t count, EventBlock& block) {
-  if (count < kBlockEvents) {
-    portable_kernels().load_block(first, count, block);
+BDT_AVX2 void load_block(EventRecords events, EventBlock& block) {
+  if (events.size() < kBlockEvents) {
+    portable_kernels().load_block(events, block);
     return;
   }
   // Tiles of 8 words; the last one overlaps its neighbour so that no load
   // runs past the 54 words of an event.
   static constexpr int32_t tile_words[] = {0, 8, 16, 24, 32, 40, event_words - 8};
   for (int32_t e0 = 0; e0 < kBlockEvents; e0 += 8)
-    for (int32_t w0 : tile_words) transpose_tile(first, e0, w0, block);
+    for (int32_t w0 : tile_words) transpose_tile(events.data(), e0, w0, block);
 }
 
 // Masks of x < cut for 32 events, one bit per event. Ordered comparison:

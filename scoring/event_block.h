@@ -4,12 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "state/analysis_state.h"
 
 namespace bdt {
 
 inline constexpr int32_t kBlockEvents = 64;  // one bit per event in a uint64_t mask
+
+// One event as the event reader stores it: its values, a zero word, its label.
+using EventRecord = float[event_words];
+
+// Events in a row, as evt_var holds them.
+using EventRecords = std::span<const EventRecord>;
+
+// Events first + 1 .. first + count of evt_var.
+inline EventRecords stored_events(int32_t first, int32_t count) {
+  return {inputdat.evt_var + first, static_cast<size_t>(count)};
+}
 
 struct EventBlock {
   alignas(32) float word[event_words][kBlockEvents];  // word[w][e]: word w + 1 of event e

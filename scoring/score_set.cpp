@@ -37,7 +37,7 @@ void compile_group(int32_t k, int32_t first_tree, int32_t last_tree, TreeGroup& 
   group.size = last_tree - first_tree + 1;
   for (int32_t i = 0; i < group.size; ++i) {
     const int32_t t = first_tree + i;
-    compile_tree(k, t, headinfo.purity_cut[s], group.program[i]);
+    compile_tree(tree_nodes(k, t), headinfo.purity_cut[s], group.program[i]);
     const float alpha = alphadat.alpha[s][t - 1];
     group.plus[i] = alpha;
     group.minus[i] = -alpha;
@@ -67,7 +67,7 @@ void score_pass(int32_t nevt, const BlockKernels& kernels) {
     for (int32_t r = 0; r < run_blocks; ++r) {
       const int32_t first = run_first + r * kBlockEvents;
       const int32_t count = std::min(kBlockEvents, nevt - first);
-      kernels.load_block(first, count, run_block[r]);
+      kernels.load_block(stored_events(first, count), run_block[r]);
       std::fill(std::copy(tree_combined + first, tree_combined + first + count, run_scores[r]),
                 run_scores[r] + kBlockEvents, 0.0f);
     }
@@ -95,7 +95,7 @@ void restore_group(int32_t k, int32_t g, int32_t nevt) {
 }
 
 void scan_from_tails(const int32_t& ntree, const float* score) {
-  check_purity_with_tails(ntree, score, event_tails);
+  check_purity(ntree, score, event_tails);
 }
 
 }  // namespace

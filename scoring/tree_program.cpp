@@ -9,8 +9,8 @@ constexpr uint16_t kZeroWord = 52;  // event word 53 always holds 0.0
 
 class Compiler {
  public:
-  Compiler(int32_t k, int32_t t, float purity_cut, TreeProgram& program)
-      : s_(k - 1), tree_(t - 1), purity_cut_(purity_cut), program_(program) {}
+  Compiler(const TreeNodes& tree, float purity_cut, TreeProgram& program)
+      : tree_(tree), purity_cut_(purity_cut), program_(program) {}
 
   uint8_t run() {
     program_.size = 0;
@@ -27,7 +27,7 @@ class Compiler {
   // The value of a branch that enters record `next` with purity `purity`.
   uint8_t branch(int32_t next, float purity) {
     if (!in_tables(next)) return vote(purity);
-    if (treeinfo.next_lt[s_][tree_][next - 1] == 0) return vote(purity);
+    if (tree_.next_lt[static_cast<size_t>(next - 1)] == 0) return vote(purity);
     if (mark_[next - 1] == Mark::on_path) return vote(purity);
     return split(next);
   }
@@ -35,16 +35,16 @@ class Compiler {
   // The value of the walk from split record n on; each record is compiled
   // once, however many branches lead to it.
   uint8_t split(int32_t n) {
-    const int i = n - 1;
+    const auto i = static_cast<size_t>(n - 1);
     if (mark_[i] == Mark::done) return slot_[i];
     mark_[i] = Mark::on_path;
-    const uint8_t lt = branch(treeinfo.next_lt[s_][tree_][i], treeinfo.purity_lt[s_][tree_][i]);
-    const uint8_t ge = branch(treeinfo.next_ge[s_][tree_][i], treeinfo.purity_ge[s_][tree_][i]);
+    const uint8_t lt = branch(tree_.next_lt[i], tree_.purity_lt[i]);
+    const uint8_t ge = branch(tree_.next_ge[i], tree_.purity_ge[i]);
     uint8_t result = lt;  // both branches alike: the test cannot change the vote
     if (lt != ge) {
-      const int32_t var = treeinfo.cut_var[s_][tree_][i];
+      const int32_t var = tree_.cut_var[i];
       const bool known = var >= 1 && var <= event_words;
-      program_.node[program_.size] = {treeinfo.cut_value[s_][tree_][i],
+      program_.node[program_.size] = {tree_.cut_value[i],
                                       known ? static_cast<uint16_t>(var - 1) : kZeroWord, lt, ge};
       result = static_cast<uint8_t>(kFirstNodeSlot + program_.size);
       ++program_.size;
@@ -54,7 +54,7 @@ class Compiler {
     return result;
   }
 
-  const int s_, tree_;
+  const TreeNodes& tree_;
   const float purity_cut_;
   TreeProgram& program_;
   Mark mark_[max_nodes] = {};
@@ -95,8 +95,8 @@ void order_by_height(TreeProgram& program) {
 
 }  // namespace
 
-void compile_tree(int32_t k, int32_t t, float purity_cut, TreeProgram& program) {
-  program.result_slot = Compiler(k, t, purity_cut, program).run();
+void compile_tree(const TreeNodes& tree, float purity_cut, TreeProgram& program) {
+  program.result_slot = Compiler(tree, purity_cut, program).run();
   order_by_height(program);
 }
 

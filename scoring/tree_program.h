@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "state/analysis_state.h"
 
@@ -34,12 +35,29 @@ struct TreeProgram {
   ProgramNode node[max_nodes];
 };
 
-// Compiles tree t (1-based) of set k (1-based) with vote threshold
-// purity_cut. Only records a walk can reach are read. A model refused by
-// the reader cannot reach this; should one anyway, a branch to a record
-// outside the tables, or back onto its own path, ends the walk there with
-// that branch's purity, and a tested value outside the event's words reads
-// its zero word.
-void compile_tree(int32_t k, int32_t t, float purity_cut, TreeProgram& program);
+// The node records of one tree, record n at index n - 1, laid out as the
+// model reader fills them.
+struct TreeNodes {
+  std::span<const float, max_nodes> purity_lt;
+  std::span<const float, max_nodes> purity_ge;
+  std::span<const int32_t, max_nodes> next_lt;  // 0 marks a terminal record
+  std::span<const int32_t, max_nodes> next_ge;
+  std::span<const float, max_nodes> cut_value;
+  std::span<const int32_t, max_nodes> cut_var;  // event word tested, 1..event_words
+};
+
+// Tree t (1-based) of set k (1-based) in treeinfo.
+inline TreeNodes tree_nodes(int32_t k, int32_t t) {
+  const int32_t s = k - 1, tree = t - 1;
+  return {treeinfo.purity_lt[s][tree], treeinfo.purity_ge[s][tree], treeinfo.next_lt[s][tree],
+          treeinfo.next_ge[s][tree],   treeinfo.cut_value[s][tree], treeinfo.cut_var[s][tree]};
+}
+
+// Compiles `tree` with vote threshold purity_cut. Only records a walk can
+// reach are read. A model refused by the reader cannot reach this; should
+// one anyway, a branch to a record outside the tables, or back onto its own
+// path, ends the walk there with that branch's purity, and a tested value
+// outside the event's words reads its zero word.
+void compile_tree(const TreeNodes& tree, float purity_cut, TreeProgram& program);
 
 }  // namespace bdt

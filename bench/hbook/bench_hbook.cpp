@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "hbook/hbook_layer.h"
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 
+namespace bdt::bench {
 namespace {
 
 std::string bench_file(const char* name) {
@@ -146,5 +147,6 @@ void BM_SequentialWrite(benchmark::State& state) {
 BENCHMARK(BM_SequentialWrite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+}  // namespace bdt::bench
 
 BENCHMARK_MAIN();

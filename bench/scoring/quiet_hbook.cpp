@@ -1,8 +1,6 @@
 // HBOOK entry points that do nothing: the benchmarks time the scoring and
-// the scan, not the ntuple file. VZERO still clears, as the state needs it.
-#include <cstring>
-
-#include "output/hbook_routines.h"
+// the scan, not the ntuple file.
+#include "hbook_api/hbook_routines.h"
 
 extern "C" {
 int32_t quest_[100];
@@ -17,7 +15,4 @@ void hbookn_(const int32_t*, const char*, const int32_t*, const char*, const int
 void hfn_(const int32_t*, const float*) {}
 void hrout_(const int32_t*, int32_t* icycle, const char*, size_t) { *icycle = 1; }
 void hrend_(const char*, size_t) {}
-void vzero_(void* a, const int32_t* n) {
-  if (*n > 0) std::memset(a, 0, static_cast<size_t>(*n) * 4);
-}
 }

@@ -12,9 +12,9 @@
 #include "bench/scoring/full_size_inputs.h"
 #include "bench/scoring/quiet_stdout.h"
 #include "output/check_purity.h"
-#include "scoring/reference_scoring.h"
 #include "scoring/score_set.h"
 #include "state/analysis_state.h"
+#include "tests/reference/reference_scoring.h"
 
 namespace bdt::bench {
 namespace {
@@ -43,7 +43,7 @@ void BM_WalkStraightforward(benchmark::State& state) {
   load_full_size_inputs();
   const int32_t all_trees = headinfo.tree_num[kSet - 1];
   headinfo.tree_num[kSet - 1] = kStraightforwardTrees;
-  per_tree_event(state, kStraightforwardTrees, [] { reference_score_set(kSet, no_scan); });
+  per_tree_event(state, kStraightforwardTrees, [] { test::reference_score_set(kSet, no_scan); });
   headinfo.tree_num[kSet - 1] = all_trees;
 }
 
@@ -72,14 +72,11 @@ void scan(benchmark::State& state, CutScan scan_fn) {
 }
 
 EventTail tails[max_events];
-void scan_from_tails(const int32_t& ntree, const float* score) {
-  check_purity_with_tails(ntree, score, tails);
-}
+void scan_from_tails(const int32_t& ntree, const float* score) { check_purity(ntree, score, tails); }
 
-void BM_ScanStraightforward(benchmark::State& state) { scan(state, reference_check_purity); }
-void BM_ScanProduction(benchmark::State& state) { scan(state, check_purity); }
+void BM_ScanStraightforward(benchmark::State& state) { scan(state, test::reference_check_purity); }
 // As score_set runs it: the rows' event words from a copy made once per set.
-void BM_ScanProductionCopiedWords(benchmark::State& state) {
+void BM_ScanProduction(benchmark::State& state) {
   load_full_size_inputs();
   copy_event_tails(tails);
   scan(state, scan_from_tails);
@@ -90,7 +87,6 @@ BENCHMARK(BM_WalkProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkProductionPortable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ScanStraightforward)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ScanProductionCopiedWords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace bdt::bench

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "driver/run_driver.h"
-#include "scoring/reference_scoring.h"
+#include "tests/reference/reference_scoring.h"
 
 namespace bdt {
 
 // Linked ahead of the scoring library, so the driver gets this one.
-void score_set(const int32_t& k) { reference_score_set(k, reference_check_purity); }
+void score_set(const int32_t& k) { test::reference_score_set(k, test::reference_check_purity); }
 
 }  // namespace bdt
 

@@ -14,21 +14,26 @@
 #include <string>
 #include <string_view>
 
-#include "hbook/hbook_layer.h"
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
+#include "hbook_api/hbook_status.h"
 
 namespace {
 
+std::string last_line;
+long repeats = 0;
+
+void flush_line();
+
+// Opened at the first call; the line held back for its repeats goes out
+// at exit too, as a run that fails on its input ends with exit().
 std::FILE* log_file() {
   static std::FILE* file = [] {
     const char* path = std::getenv("BDTEVAL_HBOOK_LOG");
+    std::atexit(flush_line);
     return path != nullptr ? std::fopen(path, "w") : nullptr;
   }();
   return file;
 }
-
-std::string last_line;
-long repeats = 0;
 
 void flush_line() {
   if (repeats == 0 || log_file() == nullptr) return;
@@ -40,6 +45,7 @@ void flush_line() {
 }
 
 void log_call(const std::string& line) {
+  if (log_file() == nullptr) return;
   if (line == last_line && repeats > 0) {
     ++repeats;
     return;
@@ -57,7 +63,6 @@ std::string opened_file;
 }  // namespace
 
 bool hbook_layer_failed() { return false; }
-void hbook_layer_reset() {}
 
 extern "C" {
 

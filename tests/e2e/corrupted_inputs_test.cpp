@@ -11,7 +11,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,4 +82,4 @@ TEST(CorruptedInputs, NeverCrash) {
 }
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test

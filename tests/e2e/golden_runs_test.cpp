@@ -12,7 +12,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,4 +93,4 @@ TEST(Arguments, AreIgnored) {
 }
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test

@@ -13,7 +13,7 @@
 
 #include "tests/faults/fault_run.h"
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,4 +110,4 @@ TEST(InputFaults, FileWithoutReadPermission) {
 }
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test

@@ -20,7 +20,7 @@
 #include "tools/ntpdump/ntp_error.h"
 #include "tools/ntpdump/ntuple_file.h"
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -181,4 +181,4 @@ TEST(ReportFaults, StandardErrorClosedWhenTheInputFails) {
 }
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test

@@ -17,7 +17,7 @@
 #include "fuzz/entries/fuzz_entries.h"
 #include "tests/support/scratch_dir.h"
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,4 +112,4 @@ INSTANTIATE_TEST_SUITE_P(Found, Regression, ::testing::ValuesIn(findings()), [](
 });
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test

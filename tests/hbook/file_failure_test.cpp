@@ -15,7 +15,7 @@
 #include <optional>
 #include <functional>
 
-#include "hbook/hbook_layer.h"
+#include "hbook_api/hbook_status.h"
 #include "synthetic_run.h"
 
 namespace hbook_test {

@@ -4,7 +4,7 @@
 
 #include "hbook/clock.h"
 #include "hbook/hbook_layer.h"
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 
 namespace hbook_test {
 

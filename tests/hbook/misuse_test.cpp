@@ -13,8 +13,9 @@
 #include "golden_rows.h"
 #include "hbook/clock.h"
 #include "hbook/hbook_layer.h"
+#include "hbook_api/hbook_routines.h"
+#include "hbook_api/hbook_status.h"
 #include "layer_run.h"
-#include "output/hbook_routines.h"
 
 namespace hbook_test {
 namespace {

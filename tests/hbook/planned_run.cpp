@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "format/rz_layout.h"
-#include "hbook/hbook_layer.h"
+#include "hbook_api/hbook_status.h"
 #include "layer_run.h"
 #include "tools/ntpdump/ntp_error.h"
 #include "tools/ntpdump/ntuple_file.h"

@@ -172,6 +172,17 @@ TEST_F(Readers, BrokenTreesRefusedOnlyWhenEventsWillWalkThem) {
               "treeindex.dat, line 3, field 5 \\(columns 54-65\\): tree 1, node 1: cut_var 60 lies outside");
 }
 
+// A fault of the header is placed at its leaf_num field, columns and all.
+TEST_F(Readers, TreesWithoutRecordsRefusedAtTheHeader) {
+  write(kModelFile, header(0, 1) + weights(1, 1));
+  auto in = enter();
+  testinfo.nevt_test = 1;
+  EXPECT_EXIT(
+      readin_treeindex(1), ::testing::ExitedWithCode(1),
+      "^bdteval: treeindex.dat, line 1, field 8 \\(columns 79-88\\): tree 1: the tree has no node "
+      "records \\(leaf_num 0\\)");
+}
+
 TEST_F(Readers, MissingOrUnreadableFiles) {
   auto in = enter();
   EXPECT_EXIT(readin_treeindex(1), ::testing::ExitedWithCode(1),

@@ -4,7 +4,7 @@
 
 #include "tests/limits/limit_models.h"
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 using namespace test;
@@ -30,4 +30,4 @@ TEST(Limits, EventsBeyondTheBlockAreNotRead) {
 }
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test

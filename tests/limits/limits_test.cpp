@@ -12,7 +12,7 @@
 
 #include "tests/limits/limit_models.h"
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 using namespace test;
@@ -151,4 +151,4 @@ TEST(Limits, ModelsJustBeyondTheTablesAreRefused) {
 }
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test

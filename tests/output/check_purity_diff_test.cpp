@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "output/check_purity.h"
-#include "scoring/reference_scoring.h"
 #include "state/analysis_state.h"
+#include "tests/reference/reference_scoring.h"
 #include "tests/scoring/capture_stdout.h"
 #include "tests/scoring/hbook_recorder.h"
 
@@ -41,6 +41,7 @@ struct ScanCase {
 };
 
 float score_array[max_events];
+EventTail event_tails[max_events];
 
 void fill_scan_case(const ScanCase& c) {
   std::memset(&inputdat, 0, sizeof inputdat);
@@ -57,6 +58,7 @@ void fill_scan_case(const ScanCase& c) {
     event[51] = normal(rng);
     event[53] = e < c.nsig ? 1.0f : -1.0f;
   }
+  copy_event_tails(event_tails);
 
   // The scan reads as many scores as the header counts add up to; past
   // nevt the scoring leaves 0.0, as here.
@@ -106,7 +108,9 @@ TEST_P(CheckPurityDiff, SameLinesAndRows) {
   const ScanCase& c = GetParam();
   fill_scan_case(c);
   const ScanOutput want = run_scan(reference_check_purity, c.ntree);
-  const ScanOutput got = run_scan(check_purity, c.ntree);
+  const ScanOutput got = run_scan(
+      [](const int32_t& ntree, const float* score) { check_purity(ntree, score, event_tails); },
+      c.ntree);
   EXPECT_EQ(want.text, got.text);
   ASSERT_EQ(want.rows.size(), got.rows.size());
   for (size_t r = 0; r < want.rows.size(); ++r)

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace bdt {
+namespace bdt::test {
 namespace {
 
 struct RealCase {
@@ -73,4 +73,4 @@ TEST(ReportLine, LeadingBlankLabelThenValues) {
 }
 
 }  // namespace
-}  // namespace bdt
+}  // namespace bdt::test

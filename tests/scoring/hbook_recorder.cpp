@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 #include "output/ntuple_ids.h"
 
 namespace bdt::test {
@@ -32,7 +32,4 @@ void hfn_(const int32_t* id, const float* row) {
 }
 void hrout_(const int32_t*, int32_t* icycle, const char*, size_t) { *icycle = 1; }
 void hrend_(const char*, size_t) {}
-void vzero_(void* a, const int32_t* n) {
-  if (*n > 0) std::memset(a, 0, static_cast<size_t>(*n) * 4);
-}
 }

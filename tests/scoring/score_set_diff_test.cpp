@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "scoring/reference_scoring.h"
+#include "tests/reference/reference_scoring.h"
 #include "scoring/score_set.h"
 #include "state/analysis_state.h"
 #include "tests/scoring/random_case.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scoring/reference_scoring.h"
+#include "tests/reference/reference_scoring.h"
 #include "scoring/score_set.h"
 #include "state/analysis_state.h"
 #include "tests/scoring/capture_stdout.h"

@@ -1,15 +1,15 @@
-#include "scoring/reference_scoring.h"
+#include "tests/reference/reference_scoring.h"
 
 #include <cmath>
 
-#include "output/hbook_routines.h"
+#include "hbook_api/hbook_routines.h"
 #include "output/ntuple_ids.h"
 #include "output/report_line.h"
 #include "scoring/nan_order.h"
 #include "state/analysis_state.h"
 #include "state/clear.h"
 
-namespace bdt {
+namespace bdt::test {
 
 float reference_walk_tree(int32_t k, int32_t t, int32_t i) {
   const float* event = inputdat.evt_var[i - 1];
@@ -86,7 +86,6 @@ void reference_check_purity(const int32_t& ntree, const float* score) {
     hfn_(&kPerformanceNtuple, &arrdat.ntree);
   }
 
-  if (ntree % 10 != 0) return;
   for (int32_t i = 1; i <= testinfo.nevt_test; ++i) {
     const float* event = inputdat.evt_var[i - 1];
     arrdat3 = {static_cast<float>(ntree), event[49], event[50], event[51], score[i - 1], event[53]};
@@ -94,4 +93,4 @@ void reference_check_purity(const int32_t& ntree, const float* score) {
   }
 }
 
-}  // namespace bdt
+}  // namespace bdt::test

@@ -22,8 +22,8 @@ void hcdir_(char* path, const char* opt, size_t path_len, size_t opt_len);
 
 // Open or create an RZ file under top directory `top`. `lrec` is the record
 // length in words; `istat` receives the status.
-void hropen_(const int32_t* lun, const char* top, const char* file, const char* opt,
-             int32_t* lrec, int32_t* istat, size_t top_len, size_t file_len, size_t opt_len);
+void hropen_(const int32_t* lun, const char* top, const char* file, const char* opt, int32_t* lrec,
+             int32_t* istat, size_t top_len, size_t file_len, size_t opt_len);
 
 // Book a row-wise ntuple. `tags` is an array of `nvar` texts, each `tag_len`
 // characters long.
@@ -40,7 +40,8 @@ void hrout_(const int32_t* id, int32_t* icycle, const char* opt, size_t opt_len)
 // Close the file opened under top directory `top`.
 void hrend_(const char* top, size_t top_len);
 
-// kernlib: zero the first `n` words of `a` (nothing when n <= 0).
+// kernlib: zero the first `n` words of `a` (nothing when n <= 0). The
+// program clears its state with a zero fill of its own and never calls it.
 void vzero_(void* a, const int32_t* n);
 
 // COMMON /QUEST/ IQUEST(100): HBOOK/RZ reads extra parameters from it

@@ -1,6 +1,6 @@
 // The selection counts against counting by definition: for every threshold
 // j x factor, how many scores s have double(s) >= double(j) x double(factor).
-#include "scoring/selection_counts.h"
+#include "output/selection_counts.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "scoring/score_set.h"
 
-namespace bdt {
+namespace bdt::test {
 
 // The purity at the end of the walk of event i (1-based) through tree t of
 // set k: below the cut (x < c) go to next_lt and take purity_lt, otherwise
@@ -20,7 +20,8 @@ float reference_walk_tree(int32_t k, int32_t t, int32_t i);
 // and the scan after every tenth tree.
 void reference_score_set(const int32_t& k, CutScan scan);
 
-// check_purity with a full pass over the scores at every threshold.
+// check_purity with a full pass over the scores at every threshold, the
+// ntuple-12 rows taken from evt_var itself.
 void reference_check_purity(const int32_t& ntree, const float* score);
 
-}  // namespace bdt
+}  // namespace bdt::test

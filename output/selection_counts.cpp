@@ -1,4 +1,4 @@
-#include "scoring/selection_counts.h"
+#include "output/selection_counts.h"
 
 #include <algorithm>
 #include <cmath>
