@@ -2,8 +2,9 @@
 #   make deps            install the Debian packages the project needs, when missing
 #   make demo            build, then run bdteval on the bundled example in scratch/
 #                        and draw its performance figure (scratch/bdteval-performance.png/.svg)
-#   make test            build and run every test
-#   make test-sanitize   the same with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make test            build and run the tests, except the long sweeps (label "long")
+#   make test-long       build and run only the long sweeps (CI runs them)
+#   make test-sanitize   the quick tests with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make bench           build and run the benchmarks
 
 BUILD ?= build
@@ -11,7 +12,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo test test-sanitize bench clean
+.PHONY: all deps build demo test test-long test-sanitize bench clean
 
 # faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
 # plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo).
@@ -54,7 +55,10 @@ demo: deps build
 	fi
 
 test: deps build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -LE long
+
+test-long: deps build
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L long
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBDTEVAL_SANITIZE=ON -DBDTEVAL_BENCH=OFF $(CMAKE_FLAGS)

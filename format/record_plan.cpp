@@ -6,11 +6,6 @@ namespace bdt::format {
 
 namespace {
 
-constexpr uint32_t kWordsPerKeyEntry = 3;
-// Format 0 cycle pointers are 16 bits: a key rewritten in a directory
-// longer than this loses its old cycle instead of chaining to it.
-constexpr uint32_t kSixteenBitDirectoryEnd = 65536;
-
 uint32_t records_to_hold(uint32_t words) { return (words + kRecordWords - 1) / kRecordWords; }
 
 }  // namespace
@@ -27,8 +22,8 @@ RecordAllocator::RecordAllocator(const Layout& layout)
 //    not fit the 1025-P words left, continues at word 1 of
 //    ceil((N - space)/1024) new consecutive records.
 uint32_t RecordAllocator::records_for(uint32_t length) const {
-  if (current_.record == 0 || current_.next_word == 1025) return records_to_hold(length);
-  const uint32_t space = 1025 - current_.next_word;
+  if (current_.record == 0 || current_.next_word == kPastRecordEnd) return records_to_hold(length);
+  const uint32_t space = kPastRecordEnd - current_.next_word;
   return length <= space ? 0 : records_to_hold(length - space);
 }
 
@@ -53,12 +48,12 @@ ObjectSteps RecordAllocator::write_object(uint32_t length, bool key_exists) {
   if (key_exists && layout_.deletes_old_cycles_beyond_64k() &&
       directory_end() > kSixteenBitDirectoryEnd) {
     steps.deletes_old_cycle = true;
-    free_words_ += kWordsPerKeyEntry + layout_.cycle_words;
+    free_words_ += kKeyEntryWords + layout_.cycle_words;
     new_key = true;
     steps.second_extension_record = extend_if_due();
   }
 
-  const bool fresh_record = current_.record == 0 || current_.next_word == 1025;
+  const bool fresh_record = current_.record == 0 || current_.next_word == kPastRecordEnd;
   const uint32_t count = records_for(length);
   const uint32_t first_new = next_free_record_;
   next_free_record_ += count;
@@ -77,7 +72,7 @@ ObjectSteps RecordAllocator::write_object(uint32_t length, bool key_exists) {
     p.first_record = current_.record;
     p.first_word = current_.next_word;
     p.continuation_record = count > 0 ? first_new : 0;
-    const uint32_t space = 1025 - current_.next_word;
+    const uint32_t space = kPastRecordEnd - current_.next_word;
     last_word =
         count == 0 ? current_.next_word - 1 + length : length - space - kRecordWords * (count - 1);
   }
@@ -87,13 +82,13 @@ ObjectSteps RecordAllocator::write_object(uint32_t length, bool key_exists) {
   } else if (last_record == p.first_record) {
     // Ended on the last word of its first record: the record stays current
     // and the next object starts on a new one.
-    current_ = {last_record, last_record, 1025};
+    current_ = {last_record, last_record, kPastRecordEnd};
   } else {
     // Ended on the last word of a continuation record: RZ forgets the
     // record altogether (word 18 too).
     current_ = {0, 0, 1};
   }
-  free_words_ -= (new_key ? kWordsPerKeyEntry : 0) + layout_.cycle_words;
+  free_words_ -= (new_key ? kKeyEntryWords : 0) + layout_.cycle_words;
   return steps;
 }
 

@@ -1,18 +1,16 @@
 // The two directory layouts of an ntuple file: the default one of HROPEN
 // option "N" (quota 32,000 records, RZ directory format 0) and the
 // extended one of option "QE" (any quota, format 1). Every other number of
-// the file's record structure follows from these parameters.
+// the file's record structure follows from these parameters and the words
+// of file_format.h.
 #pragma once
 
 #include <cstdint>
 
+#include "format/file_format.h"
+
 namespace bdt::format {
 
-inline constexpr uint32_t kRecordWords = 1024;
-inline constexpr uint32_t kRecordBytes = kRecordWords * 4;
-
-// Quota of option "N".
-inline constexpr uint32_t kDefaultQuota = 32000;
 // The quota a run that outgrows the default one is opened with ("NQE"):
 // room for the largest run of the program (~66,300 records) and margin.
 inline constexpr uint32_t kExtendedRunQuota = 100000;
@@ -26,13 +24,13 @@ struct Layout {
   uint32_t extension_threshold = 0;  // extend the directory before a write when NFREE < this
   uint32_t highest_record = 0;       // RZ hands out no record above quota-3
 
-  bool extended() const { return format_version == 1; }
+  bool extended() const { return format_version == kFormatExtended; }
   // Format 0 keeps cycle pointers in 16 bits; rewriting a key in a
   // directory longer than 65,536 words deletes its old cycle instead.
-  bool deletes_old_cycles_beyond_64k() const { return format_version == 0; }
+  bool deletes_old_cycles_beyond_64k() const { return format_version == kFormatDefault; }
   // Logical directory index of its first bitmap block word (LB) at creation.
-  uint32_t initial_lb() const { return 38 + initial_dir_records + 1; }
-  uint32_t initial_lk() const { return initial_lb() + 3 + bitmap_words; }
+  uint32_t initial_lb() const { return kDirNrd + initial_dir_records + 1; }
+  uint32_t initial_lk() const { return initial_lb() + kBlockFixedWords + bitmap_words; }
   uint32_t first_data_record() const { return initial_dir_records + 2; }
 };
 

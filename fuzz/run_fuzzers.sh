@@ -48,8 +48,8 @@ cmake --build "$build" -j 4 --target fuzz_model fuzz_event fuzz_ntp fuzz_number 
 # events, an ntuple file of 16 records, one number's text.
 declare -A max_len=([model]=65536 [event]=32768 [ntp]=65536 [number]=256)
 
-golden=${BDTEVAL_GOLDEN_DIR:-/work/shared/golden}
-golden_qe=${BDTEVAL_GOLDEN_QE_DIR:-/work/shared/golden-qe}
+golden=${BDTEVAL_GOLDEN_DIR:-tests/fixtures/golden}
+golden_qe=${BDTEVAL_GOLDEN_QE_DIR:-tests/fixtures/golden-qe}
 
 make_seeds() {
   local seeds=$work/seeds

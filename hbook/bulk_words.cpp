@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstring>
 
-#include "hbook/big_endian.h"
+#include "format/big_endian.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 void copy_swapping_bytes(const uint32_t* in, uint32_t* out, uint32_t count) {
   uint32_t i = 0;
@@ -20,7 +20,7 @@ void copy_swapping_bytes(const uint32_t* in, uint32_t* out, uint32_t count) {
     std::memcpy(out + i, &x, sizeof x);
   }
 #endif
-  for (; i < count; ++i) out[i] = to_disk_order(in[i]);
+  for (; i < count; ++i) out[i] = format::to_disk_order(in[i]);
 }
 
 namespace {
@@ -123,4 +123,4 @@ void fold_column_ranges(const uint32_t* words, uint32_t rows, uint32_t columns, 
   }
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

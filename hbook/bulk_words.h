@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace hbook {
+namespace bdt::hbook {
 
 // out[i] = in[i] with its bytes reversed (host order <-> big-endian on a
 // little-endian host; a plain copy on a big-endian one).
@@ -17,4 +17,4 @@ void copy_swapping_bytes(const uint32_t* in, uint32_t* out, uint32_t count);
 void fold_column_ranges(const uint32_t* words, uint32_t rows, uint32_t columns, float* min,
                         float* max);
 
-}  // namespace hbook
+}  // namespace bdt::hbook

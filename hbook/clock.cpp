@@ -3,7 +3,9 @@
 #include <ctime>
 #include <optional>
 
-namespace hbook {
+#include "format/file_format.h"
+
+namespace bdt::hbook {
 
 namespace {
 
@@ -20,7 +22,7 @@ uint32_t pack_date_word(int year, int month, int day, int hour, int minute) {
   const int yy = year >= 2000 ? year % 100 + 14 : year - 1986;
   const uint32_t count = static_cast<uint32_t>(
       minute + 60 * (hour + 24 * (day + 31 * (month + 12 * yy))));
-  return (count & 0xFFFFFFu) << 8;
+  return (count & format::kDateMask) << format::kDateShift;
 }
 
 uint32_t current_date_word() {
@@ -43,4 +45,4 @@ void pin_clock(int year, int month, int day, int hour, int minute) {
 
 void unpin_clock() { pinned_word.reset(); }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace hbook {
+namespace bdt::hbook {
 
 // RZ date/time word for a local wall-clock minute. The count
 //   C = minute + 60*(hour + 24*(day + 31*(month + 12*YY)))
@@ -25,4 +25,4 @@ void pin_clock(int year, int month, int day, int hour, int minute);
 // Returns to the system clock.
 void unpin_clock();
 
-}  // namespace hbook
+}  // namespace bdt::hbook

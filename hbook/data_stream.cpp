@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace hbook {
+namespace bdt::hbook {
 
 DataStream::DataStream(RecordFile& file)
     : file_(file), buffer_(size_t{kHeldRecords} * kRecordWords, 0), previous_(kRecordWords, 0) {}
@@ -45,4 +45,4 @@ void DataStream::write_out() {
   previous_slot_ = kNone;
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -23,7 +23,7 @@
 #include "hbook/layout.h"
 #include "hbook/record_file.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 class DataStream {
  public:
@@ -68,4 +68,4 @@ class DataStream {
   std::vector<uint32_t> previous_;
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -6,7 +6,7 @@
 
 #include "hbook_api/hbook_status.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 namespace {
 
@@ -57,6 +57,6 @@ void reset_diagnostics() {
   failed = false;
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook
 
-bool hbook_layer_failed() { return hbook::file_failed(); }
+bool hbook_layer_failed() { return bdt::hbook::file_failed(); }

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace hbook {
+namespace bdt::hbook {
 
 // A call the layer does not support or that comes out of order. The call
 // is ignored. After a few dozen such lines the rest are counted, not shown,
@@ -24,4 +24,4 @@ bool file_failed();
 // A new run starts with a clean slate.
 void reset_diagnostics();
 
-}  // namespace hbook
+}  // namespace bdt::hbook

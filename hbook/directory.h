@@ -26,24 +26,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/file_format.h"
 #include "format/record_plan.h"
 #include "hbook/layout.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
-using bdt::format::CurrentRecord;
-using bdt::format::ObjectPlace;
+using format::CurrentRecord;
+using format::ObjectPlace;
 
 class Directory {
  public:
   // The directory as HROPEN creates it: records 2..NRD0+1, no keys.
   Directory(const Layout& layout, uint32_t creation_date);
 
-  uint32_t free_words() const { return head_[kNfree - 1]; }
-  uint32_t end_index() const { return head_[kLe - 1]; }
+  uint32_t free_words() const { return head_[format::kDirFreeWords - 1]; }
+  uint32_t end_index() const { return head_[format::kDirLe - 1]; }
   uint32_t extensions() const { return dir_record_count() - layout_.initial_dir_records; }
-  uint32_t dir_record_count() const { return head_[kNrd - 1]; }
-  uint32_t dir_record(uint32_t chunk) const { return head_[kNrd + chunk]; }
+  uint32_t dir_record_count() const { return head_[format::kDirNrd - 1]; }
+  uint32_t dir_record(uint32_t chunk) const { return head_[format::kDirNrd + chunk]; }
 
   // Key entry index (directory word) of key (id, number), or 0 if none.
   uint32_t find_key(uint32_t id, uint32_t number) const;
@@ -73,33 +74,37 @@ class Directory {
   // Word `index` (1-based) of the array as it is on disk.
   uint32_t word(uint32_t index) const;
 
-  // Header word indices.
-  static constexpr uint32_t kRecordsUsed = 13, kWordsUsed = 14, kWordsUsedMillions = 15,
-                            kNfree = 22, kLb = 25, kLs = 26, kLk = 27, kLf = 28, kLc = 29,
-                            kLe = 30, kKeyCount = 31, kNrd = 38;
-
   uint32_t& h(uint32_t index) { return head_[index - 1]; }
   uint32_t h(uint32_t index) const { return head_[index - 1]; }
   uint32_t cycle_words() const { return layout_.cycle_words; }
   uint32_t cycle_count() const { return static_cast<uint32_t>(previous_.size()); }
-  uint32_t keys_start() const { return h(kLk) - h(kLb); }  // block_ index of the first key
+  // block_ index of the first key.
+  uint32_t keys_start() const { return h(format::kDirLk) - h(format::kDirLb); }
 
   // Distances from LE stand for directory indices: 0 is kept for "none".
-  uint32_t to_distance(uint32_t index) const { return index == 0 ? 0 : h(kLe) - index + 1; }
-  uint32_t to_index(uint32_t distance) const { return distance == 0 ? 0 : h(kLe) - distance + 1; }
+  uint32_t to_distance(uint32_t index) const {
+    return index == 0 ? 0 : h(format::kDirLe) - index + 1;
+  }
+  uint32_t to_index(uint32_t distance) const {
+    return distance == 0 ? 0 : h(format::kDirLe) - distance + 1;
+  }
 
   // Cycle n (0 = oldest) starts at index LE+1 - cw*(n+1).
-  uint32_t cycle_index(uint32_t n) const { return h(kLe) + 1 - cycle_words() * (n + 1); }
-  uint32_t cycle_at(uint32_t index) const { return (h(kLe) + 1 - index) / cycle_words() - 1; }
-  uint32_t& tail_word(uint32_t index) { return tail_[h(kLe) - index]; }
-  uint32_t tail_word(uint32_t index) const { return tail_[h(kLe) - index]; }
+  uint32_t cycle_index(uint32_t n) const { return h(format::kDirLe) + 1 - cycle_words() * (n + 1); }
+  uint32_t cycle_at(uint32_t index) const {
+    return (h(format::kDirLe) + 1 - index) / cycle_words() - 1;
+  }
+  uint32_t& tail_word(uint32_t index) { return tail_[h(format::kDirLe) - index]; }
+  uint32_t tail_word(uint32_t index) const { return tail_[h(format::kDirLe) - index]; }
   // Word 0 of a cycle entry as on disk (its previous-cycle field filled in).
   uint32_t literal_cycle_word0(uint32_t n) const;
-  uint32_t cycle_number(uint32_t n) const { return tail_word(cycle_index(n) + 3) >> 20; }
+  uint32_t cycle_number(uint32_t n) const {
+    return tail_word(cycle_index(n) + 3) >> format::kCycleNumberShift;
+  }
   ObjectPlace cycle_place(uint32_t n) const;
 
   void add_words_used(uint32_t n);
-  void set_free_words() { h(kNfree) = h(kLc) - h(kLf) - 1; }
+  void set_free_words() { h(format::kDirFreeWords) = h(format::kDirLc) - h(format::kDirLf) - 1; }
   void mark_record(uint32_t record);
 
   Layout layout_;
@@ -110,4 +115,4 @@ class Directory {
   std::vector<uint32_t> previous_; // per cycle, oldest first: distance of its previous cycle
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

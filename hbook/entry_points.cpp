@@ -3,7 +3,6 @@
 // Every argument comes by address; each text's length follows, by value,
 // after the other arguments. Texts are blank padded, not NUL-terminated:
 // trailing blanks are not part of the value.
-#include <cstring>
 
 #include "hbook/diagnostics.h"
 #include "hbook/hbook_layer.h"
@@ -12,7 +11,7 @@
 
 namespace {
 
-hbook::Session session;
+bdt::hbook::Session session;
 
 std::string_view text(const char* s, size_t length) {
   while (length > 0 && s[length - 1] == ' ') --length;
@@ -23,8 +22,8 @@ std::string_view text(const char* s, size_t length) {
 
 void hbook_layer_reset() {
   session.~Session();
-  new (&session) hbook::Session();
-  hbook::reset_diagnostics();
+  new (&session) bdt::hbook::Session();
+  bdt::hbook::reset_diagnostics();
 }
 
 extern "C" {
@@ -58,9 +57,5 @@ void hrout_(const int32_t* id, int32_t* icycle, const char* opt, size_t opt_len)
 }
 
 void hrend_(const char* top, size_t top_len) { session.hrend(text(top, top_len)); }
-
-void vzero_(void* a, const int32_t* n) {
-  if (*n > 0) std::memset(a, 0, static_cast<size_t>(*n) * 4);
-}
 
 }  // extern "C"

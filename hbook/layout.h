@@ -3,12 +3,12 @@
 
 #include "format/rz_layout.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
-using bdt::format::default_layout;
-using bdt::format::kRecordBytes;
-using bdt::format::kRecordWords;
-using bdt::format::Layout;
-using bdt::format::quota_layout;
+using format::default_layout;
+using format::kRecordBytes;
+using format::kRecordWords;
+using format::Layout;
+using format::quota_layout;
 
-}  // namespace hbook
+}  // namespace bdt::hbook

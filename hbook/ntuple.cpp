@@ -2,9 +2,10 @@
 
 #include <bit>
 
+#include "format/file_format.h"
 #include "hbook/bulk_words.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 namespace {
 
@@ -22,37 +23,38 @@ void put_hollerith(uint32_t* words, size_t word_count, std::string_view text) {
   }
 }
 
+using namespace format;
+
 // Ranges start "empty": 1.0E31 and -1.0E31.
 constexpr float kRangeStart = 1.0e31f;
-static_assert(std::bit_cast<uint32_t>(kRangeStart) == 0x72FC6F7C);
+static_assert(std::bit_cast<uint32_t>(kRangeStart) == kRangeStartBits);
 
-// HIDN data words (1-based, as HBOOK numbers them).
-constexpr uint32_t kNtupleStatusBit = 8;  // word 1: bit 3 = "row-wise ntuple"
-constexpr uint32_t kDirectoryWords = 20;  // words 12..31: RZ directory, 80 characters
-constexpr uint32_t kFirstTagWord = 32;
+// The RZ directory HBOOK records in HIDN.
+constexpr std::string_view kFileDirectory = "//RWN";
 
 }  // namespace
 
 Ntuple::Ntuple(const NtupleShape& shape, std::string_view title, const char* tags,
                size_t tag_length)
     : shape_(shape) {
-  const uint32_t title_word = kFirstTagWord + 2 * shape.columns;
-  uint32_t* d = hidn_.data() - 1;  // d[i] is data word i
-  d[1] = kNtupleStatusBit;
-  d[2] = shape.columns;            // NDIM
-  d[4] = shape.buffer_words;       // NWP
-  d[5] = static_cast<uint32_t>(shape.id);  // buffer keys are (ID, n): disk resident
-  d[8] = kTitleWords;              // NWTITL
-  d[9] = title_word;               // ITIT1
-  d[10] = kFirstTagWord;           // ITAG1
-  d[11] = 5;                       // NCHRZ: length of "//RWN"
-  put_hollerith(&d[12], kDirectoryWords, "//RWN");
+  const uint32_t title_word = kHidnFirstTag + kTagWords * shape.columns;
+  // Data word i (1-based, as HBOOK numbers them) is hidn_[i - 1].
+  auto d = [this](uint32_t word) -> uint32_t& { return hidn_[word - 1]; };
+  d(kHidnStatus) = kNtupleStatusBit;
+  d(kHidnColumns) = shape.columns;
+  d(kHidnBufferWords) = shape.buffer_words;
+  d(kHidnBufferKeyId) = static_cast<uint32_t>(shape.id);  // buffer keys (ID, n): disk resident
+  d(kHidnTitleWords) = kTitleWords;
+  d(kHidnTitleFirst) = title_word;
+  d(kHidnTagsFirst) = kHidnFirstTag;
+  d(kHidnDirNameLength) = static_cast<uint32_t>(kFileDirectory.size());
+  put_hollerith(&d(kHidnDirName), kHidnDirNameWords, kFileDirectory);
   for (uint32_t c = 0; c < shape.columns; ++c) {
     // Tags are CHARACTER*8 inside HBOOK: longer fields are cut.
     std::string_view tag(tags + c * tag_length, tag_length);
-    put_hollerith(&d[kFirstTagWord + 2 * c], 2, tag.substr(0, 8));
+    put_hollerith(&d(kHidnFirstTag + kTagWords * c), kTagWords, tag.substr(0, 4 * kTagWords));
   }
-  put_hollerith(&d[title_word], kTitleWords, title);
+  put_hollerith(&d(title_word), kTitleWords, title);
   min_.fill(kRangeStart);
   max_.fill(-kRangeStart);
 }
@@ -65,9 +67,9 @@ void Ntuple::update_ranges() {
 
 NtuplePayload Ntuple::payload() {
   update_ranges();
-  hidn_[3 - 1] = entries_;          // NOENT
-  hidn_[6 - 1] = buffers_flushed_;  // NRZB
-  hidn_[7 - 1] = next_word_;        // IFIRST
+  hidn_[kHidnEntries - 1] = entries_;
+  hidn_[kHidnBuffersOnDisk - 1] = buffers_flushed_;
+  hidn_[kHidnNextWord - 1] = next_word_;
   for (uint32_t c = 0; c < shape_.columns; ++c) {
     hlim_words_[2 * c] = std::bit_cast<uint32_t>(min_[c]);
     hlim_words_[2 * c + 1] = std::bit_cast<uint32_t>(max_[c]);
@@ -75,4 +77,4 @@ NtuplePayload Ntuple::payload() {
   return {hidn_.data(), hcon_.data(), hlim_words_.data()};
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

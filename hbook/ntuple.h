@@ -7,25 +7,31 @@
 #include <cstring>
 #include <string_view>
 
-namespace hbook {
+#include "format/file_format.h"
+
+namespace bdt::hbook {
 
 // The fixed shape of an ntuple of this program.
 struct NtupleShape {
   int32_t id;
   uint32_t columns;      // NDIM
-  uint32_t buffer_words; // NWP: 1024 rounded down to whole rows (1024 / 1020)
-  uint32_t hidn_words;   // data words of HIDN: 31 + 2*NDIM tag words + 5 title words
+  uint32_t buffer_words;  // NWP: 1024 words rounded down to whole rows
+  uint32_t hidn_words;    // data words of HIDN: 31 fixed, the tags, the title
 };
 
 inline constexpr uint32_t kMaxColumns = 6;
 inline constexpr uint32_t kTitleWords = 5;
-inline constexpr uint32_t kMaxHidnWords = 31 + 2 * kMaxColumns + kTitleWords;
+
+constexpr uint32_t hidn_words_for(uint32_t columns) {
+  return format::kHidnFirstTag - 1 + format::kTagWords * columns + kTitleWords;
+}
+inline constexpr uint32_t kMaxHidnWords = hidn_words_for(kMaxColumns);
 
 // The two ntuples the program books, in booking order; their store
 // addresses (store_addresses.h) are those of exactly this pair.
 inline constexpr NtupleShape kNtupleShapes[2] = {
-    {10, 4, 1024, 31 + 2 * 4 + kTitleWords},
-    {12, 6, 1020, 31 + 2 * 6 + kTitleWords},
+    {10, 4, format::buffer_words(4), hidn_words_for(4)},
+    {12, 6, format::buffer_words(6), hidn_words_for(6)},
 };
 
 // The data words of HIDN, HCON and HLIM as they go into an object, host order.
@@ -80,10 +86,10 @@ class Ntuple {
   uint32_t next_word_ = 1;        // IFIRST
   uint32_t ranged_word_ = 1;      // rows before this word are in min_/max_
   std::array<uint32_t, kMaxHidnWords> hidn_{};
-  std::array<uint32_t, 1024> hcon_{};
+  std::array<uint32_t, format::kRecordWords> hcon_{};
   std::array<float, kMaxColumns> min_{};
   std::array<float, kMaxColumns> max_{};
   std::array<uint32_t, 2 * kMaxColumns> hlim_words_{};
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

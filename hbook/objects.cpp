@@ -2,35 +2,17 @@
 
 #include <algorithm>
 
-namespace hbook {
+namespace bdt::hbook {
 
 namespace {
 
-// Hollerith bank names.
-constexpr uint32_t kHidn = 0x4849444E;  // "HIDN"
-constexpr uint32_t kHcon = 0x48434F4E;  // "HCON"
-constexpr uint32_t kHlim = 0x484C494D;  // "HLIM"
+using namespace format;
 
-// I/O descriptors (bits 16..31 of a bank's first word) telling the reader
-// how to convert the data words: all IEEE singles, or 11 integers then
-// Hollerith to the end of the bank.
-constexpr uint32_t kAllFloats = 0x0003;
-constexpr uint32_t kElevenIntegersThenText = 0x05A5;
-
-// Object words 1..3: memory-table length (2 = one address range, 0 = a
-// single bank, no table), bank-material length, entry bank address.
-constexpr uint32_t kOneRange = 2;
-constexpr uint32_t kNoTable = 0;
-
-// Bank image words (no extra I/O words in any bank of this file):
-//   0          descriptor << 16 | NL + 12
-//   1..NL      links -NL .. -1
-//   NL+1..+3   next, up, origin links
-//   NL+4, +5   numeric and Hollerith bank ID
-//   NL+6..+8   NL, NS, ND
-//   NL+9       status (0)
-//   then ND data words.
-// (kBankOverhead, objects.h, counts these NL+10 words for a bank without links.)
+// An object's words 1..3 are the memory-table length, the bank-material
+// length and the entry bank's address; a bank image has kBankFixedWords
+// words besides its links and data (see format/file_format.h).
+// Bank material starts after the header and the memory table
+// (kOneRangeMaterial, kNoTableMaterial: objects.h).
 
 class WordWriter {
  public:
@@ -50,7 +32,7 @@ class WordWriter {
 // HCON and HLIM: data banks without links, hanging from HIDN.
 void put_data_bank_header(WordWriter& w, uint32_t hidn, uint32_t origin_offset,
                           uint32_t numeric_id, uint32_t name, uint32_t data_words) {
-  w.put(kAllFloats << 16 | (0 + 12));
+  w.put(kAllFloats << kDescriptorShift | (0 + kBankLinkCountBias));
   w.put(0);                     // next: none
   w.put(hidn);                  // up: the ntuple's HIDN
   w.put(hidn - origin_offset);  // origin: HIDN's link -1 (HCON) or -2 (HLIM)
@@ -69,8 +51,7 @@ void put_data_bank_header(WordWriter& w, uint32_t hidn, uint32_t origin_offset,
 void put_hidn(WordWriter& w, int slot, const StoreAddresses& a, const NtuplePayload& payload,
               uint32_t data_words) {
   const NtupleBankAddresses& own = a.ntuple[slot];
-  constexpr uint32_t kLinks = 3, kStructuralLinks = 2;
-  w.put(kElevenIntegersThenText << 16 | (kLinks + 12));
+  w.put(kElevenIntegersThenText << kDescriptorShift | (kHidnLinks + kBankLinkCountBias));
   w.put(own.hcon);
   w.put(own.hlim);
   w.put(own.hcon);
@@ -81,8 +62,8 @@ void put_hidn(WordWriter& w, int slot, const StoreAddresses& a, const NtuplePayl
   w.put(slot == 0 ? a.pawc_directory - 2 : a.ntuple[0].hidn);
   w.put(static_cast<uint32_t>(kNtupleShapes[slot].id));
   w.put(kHidn);
-  w.put(kLinks);
-  w.put(kStructuralLinks);
+  w.put(kHidnLinks);
+  w.put(kRowWiseStructuralLinks);
   w.put(data_words);
   w.put(0);  // status
   w.put(payload.hidn, data_words);
@@ -96,17 +77,17 @@ ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
   const NtupleBankAddresses& own = a.ntuple[slot];
   ObjectImage image;
   WordWriter head(image.head.data());
-  const uint32_t hidn_image = kBankOverhead + 3 + s.hidn_words;
+  const uint32_t hidn_image = kBankFixedWords + kHidnLinks + s.hidn_words;
   switch (kind) {
     case ObjectKind::kBuffer:
       // One range: the HCON image, from its first word (L - 1, no links)
       // to one past its last.
-      head.put(kOneRange);
-      head.put(kBankOverhead + s.buffer_words);
+      head.put(kOneRangeTable);
+      head.put(kBankFixedWords + s.buffer_words);
       head.put(own.hcon);
       head.put(own.hcon - 1);
-      head.put(own.hcon - 1 + kBankOverhead + s.buffer_words);
-      put_data_bank_header(head, own.hidn, 1, 1, kHcon, s.buffer_words);
+      head.put(own.hcon - 1 + kBankFixedWords + s.buffer_words);
+      put_data_bank_header(head, own.hidn, 1, kHconNumericId, kHcon, s.buffer_words);
       image.body = payload.hcon;
       image.body_length = s.buffer_words;
       break;
@@ -120,16 +101,16 @@ ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
       // The banks in increasing store order: HLIM, HCON, HIDN; the range
       // runs from HLIM's first word to one past HIDN's last (HIDN's image
       // starts 4 words before its L: 3 links and the descriptor word).
-      const uint32_t material = kBankOverhead + 2 * s.columns + kBankOverhead + s.buffer_words +
-                                hidn_image;
-      head.put(kOneRange);
+      const uint32_t material =
+          kBankFixedWords + 2 * s.columns + kBankFixedWords + s.buffer_words + hidn_image;
+      head.put(kOneRangeTable);
       head.put(material);
       head.put(own.hidn);
       head.put(own.hlim - 1);
-      head.put(own.hidn - 4 + hidn_image);
-      put_data_bank_header(head, own.hidn, 2, 2, kHlim, 2 * s.columns);
+      head.put(own.hidn - (kHidnLinks + 1) + hidn_image);
+      put_data_bank_header(head, own.hidn, 2, kHlimNumericId, kHlim, 2 * s.columns);
       head.put(payload.hlim, 2 * s.columns);
-      put_data_bank_header(head, own.hidn, 1, 1, kHcon, s.buffer_words);
+      put_data_bank_header(head, own.hidn, 1, kHconNumericId, kHcon, s.buffer_words);
       image.body = payload.hcon;
       image.body_length = s.buffer_words;
       WordWriter tail(image.tail.data());
@@ -142,4 +123,4 @@ ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
   return image;
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -11,7 +11,7 @@
 #include "hbook/ntuple.h"
 #include "hbook/store_addresses.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 enum class ObjectKind : uint8_t {
   kBuffer,       // key (ID, n), hidden: one full HCON, written when it overflows
@@ -19,16 +19,19 @@ enum class ObjectKind : uint8_t {
   kFullHeader,   // key (ID, 0) at HROUT: HLIM, HCON (the last, partial buffer), HIDN
 };
 
-// Words of a bank image besides its data, for a bank without links.
-inline constexpr uint32_t kBankOverhead = 10;
+// Bank material starts after an object's header and its memory table.
+inline constexpr uint32_t kOneRangeMaterial = format::kObjectHeaderWords + format::kOneRangeTable;
+inline constexpr uint32_t kNoTableMaterial = format::kObjectHeaderWords + format::kNoTable;
 
 constexpr uint32_t object_length(ObjectKind kind, const NtupleShape& s) {
-  const uint32_t hidn_image = kBankOverhead + 3 + s.hidn_words;
+  using format::kBankFixedWords;
+  const uint32_t hidn_image = kBankFixedWords + format::kHidnLinks + s.hidn_words;
   switch (kind) {
-    case ObjectKind::kBuffer: return 5 + kBankOverhead + s.buffer_words;
-    case ObjectKind::kFirstHeader: return 3 + hidn_image;
+    case ObjectKind::kBuffer: return kOneRangeMaterial + kBankFixedWords + s.buffer_words;
+    case ObjectKind::kFirstHeader: return kNoTableMaterial + hidn_image;
     case ObjectKind::kFullHeader:
-      return 5 + kBankOverhead + 2 * s.columns + kBankOverhead + s.buffer_words + hidn_image;
+      return kOneRangeMaterial + kBankFixedWords + 2 * s.columns + kBankFixedWords +
+             s.buffer_words + hidn_image;
   }
   return 0;
 }
@@ -37,7 +40,7 @@ constexpr uint32_t object_length(ObjectKind kind, const NtupleShape& s) {
 // they must be those of the objects built here.
 constexpr bool same_as_planned(int slot) {
   const NtupleShape& s = kNtupleShapes[slot];
-  const bdt::format::NtupleObjects& planned = bdt::format::kNtupleObjects[slot];
+  const format::NtupleObjects& planned = format::kNtupleObjects[slot];
   return planned.rows_per_buffer == s.buffer_words / s.columns &&
          planned.buffer == object_length(ObjectKind::kBuffer, s) &&
          planned.first_header == object_length(ObjectKind::kFirstHeader, s) &&
@@ -62,4 +65,4 @@ struct ObjectImage {
 ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& addresses,
                          const NtuplePayload& payload);
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -9,7 +9,7 @@
 #include "hbook/diagnostics.h"
 #include "hbook/layout.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 RecordFile::RecordFile(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -62,4 +62,4 @@ void RecordFile::close() {
   if (rc != 0) fail("cannot close", errno);
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

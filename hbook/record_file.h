@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace hbook {
+namespace bdt::hbook {
 
 class RecordFile {
  public:
@@ -41,4 +41,4 @@ class RecordFile {
   bool failed_ = false;
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -7,7 +7,7 @@
 #include "hbook/bulk_words.h"
 #include "hbook/store_addresses.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 RzFile::RzFile(std::string path, const Layout& layout, uint32_t creation_date)
     : layout_(layout),
@@ -34,9 +34,9 @@ void RzFile::stream(const uint32_t* words, uint32_t count) {
   }
 }
 
-void RzFile::place(const bdt::format::ObjectSteps& steps, const ObjectImage& image) {
+void RzFile::place(const format::ObjectSteps& steps, const ObjectImage& image) {
   directory_.add_data_records(steps.first_new_record, steps.new_records);
-  const bdt::format::ObjectPlace& p = steps.place;
+  const format::ObjectPlace& p = steps.place;
   // Only an object that starts a new record starts at its word 1.
   if (p.first_word == 1) {
     stream_.start_record(p.first_record);
@@ -54,7 +54,7 @@ uint32_t RzFile::write(ObjectKind kind, int slot, uint32_t number, const NtupleP
   const uint32_t id = static_cast<uint32_t>(kNtupleShapes[slot].id);
   // Buffer numbers only grow, so only header keys can exist already.
   const bool key_exists = number == 0 && directory_.find_key(id, 0) != 0;
-  const bdt::format::ObjectSteps steps =
+  const format::ObjectSteps steps =
       records_.write_object(object_length(kind, kNtupleShapes[slot]), key_exists);
   if (steps.extension_record != 0) directory_.extend(steps.extension_record);
   // An extension moves the key entries up by one word: look again.
@@ -88,4 +88,4 @@ void RzFile::close(uint32_t modification_date) {
   file_.close();
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

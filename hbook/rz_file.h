@@ -18,12 +18,7 @@
 #include "hbook/objects.h"
 #include "hbook/record_file.h"
 
-namespace hbook {
-
-// Flags of a cycle entry (low byte of its date word): bit 3 marks a hidden
-// key, as HBOOK writes all ntuple buffers; bits 0..2 = 0 mean a ZEBRA bank
-// structure.
-inline constexpr uint32_t kHiddenKeyFlag = 8;
+namespace bdt::hbook {
 
 class RzFile {
  public:
@@ -52,15 +47,15 @@ class RzFile {
   bool file_usable() const { return file_.usable(); }
 
  private:
-  void place(const bdt::format::ObjectSteps& steps, const ObjectImage& image);
+  void place(const format::ObjectSteps& steps, const ObjectImage& image);
   void stream(const uint32_t* words, uint32_t count);
 
   Layout layout_;
   RecordFile file_;
   DataStream stream_;
   Directory directory_;
-  bdt::format::RecordAllocator records_;
+  format::RecordAllocator records_;
   uint32_t next_continuation_ = 0;  // record that receives an object's next words
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

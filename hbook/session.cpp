@@ -3,13 +3,13 @@
 #include "hbook/clock.h"
 #include "hbook/diagnostics.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 namespace {
 
 // The one store size the store addresses in the objects are measured for.
 constexpr int32_t kStoreWords = 1000000;
-constexpr int32_t kRecordLength = 1024;
+constexpr int32_t kRecordLength = static_cast<int32_t>(format::kRecordWords);
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -145,7 +145,7 @@ void Session::hbookn(int32_t id, std::string_view title, int32_t columns, std::s
     report_misuse("HBOOKN", which + "empty tags; ignored");
     return;
   }
-  ntuples_[booked_].emplace(shape, title, tags, tag_length);
+  ntuples_[static_cast<size_t>(booked_)].emplace(shape, title, tags, tag_length);
   if (++booked_ == 2) phase_ = Phase::kFilling;
 }
 
@@ -167,9 +167,9 @@ void Session::hfn_rejected(int32_t id) {
 }
 
 void Session::flush(int slot) {
-  Ntuple& nt = *ntuples_[slot];
+  Ntuple& nt = ntuple(slot);
   nt.count_flush();
-  write_object(ObjectKind::kBuffer, slot, nt.buffers_flushed(), kHiddenKeyFlag);
+  write_object(ObjectKind::kBuffer, slot, nt.buffers_flushed(), format::kHiddenKeyFlag);
   // The header goes out once the ntuple has a buffer on disk, so that a
   // reader finds it; HROUT adds the final cycle.
   if (nt.buffers_flushed() == 1) write_object(ObjectKind::kFirstHeader, slot, 0, 0);
@@ -190,7 +190,7 @@ uint32_t Session::write_object(ObjectKind kind, int slot, uint32_t number, uint3
                             "the file is incomplete");
     return 0;
   }
-  return file_->write(kind, slot, number, ntuples_[slot]->payload(),
+  return file_->write(kind, slot, number, ntuple(slot).payload(),
                       current_date_word() | flags);
 }
 
@@ -234,4 +234,4 @@ void Session::hrend(std::string_view top) {
   current_dir_ = Dir::kPawc;
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -13,7 +13,7 @@
 #include "hbook/ntuple.h"
 #include "hbook/rz_file.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 class Session {
  public:
@@ -26,11 +26,12 @@ class Session {
   int32_t hrout(int32_t id, std::string_view option);
   void hrend(std::string_view top);
 
-  // HFN: the common case inline, everything else out of line.
+  // HFN: the common case inline, everything else out of line. The column
+  // counts are template arguments so that the row copy has a fixed size.
   void hfn(int32_t id, const float* row) {
     if (phase_ == Phase::kFilling) {
-      if (id == 10) return append<4>(0, row);
-      if (id == 12) return append<6>(1, row);
+      if (id == kNtupleShapes[0].id) return append<kNtupleShapes[0].columns>(0, row);
+      if (id == kNtupleShapes[1].id) return append<kNtupleShapes[1].columns>(1, row);
     }
     hfn_rejected(id);
   }
@@ -47,10 +48,12 @@ class Session {
 
   template <uint32_t Columns>
   void append(int slot, const float* row) {
-    Ntuple& nt = *ntuples_[slot];
+    Ntuple& nt = ntuple(slot);
     if (nt.buffer_full()) flush(slot);
     nt.append<Columns>(row);
   }
+  // The booked ntuple of `slot` (0: ID 10, 1: ID 12).
+  Ntuple& ntuple(int slot) { return *ntuples_[static_cast<size_t>(slot)]; }
   void flush(int slot);
   void hfn_rejected(int32_t id);
   uint32_t write_object(ObjectKind kind, int slot, uint32_t number, uint32_t flags);
@@ -62,4 +65,4 @@ class Session {
   int booked_ = 0;
 };
 
-}  // namespace hbook
+}  // namespace bdt::hbook

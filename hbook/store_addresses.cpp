@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace hbook {
+namespace bdt::hbook {
 
 namespace {
 
@@ -96,4 +96,4 @@ StoreAddresses store_addresses(const Layout& layout, uint32_t extensions) {
   return a;
 }
 
-}  // namespace hbook
+}  // namespace bdt::hbook

@@ -13,7 +13,7 @@
 
 #include "hbook/layout.h"
 
-namespace hbook {
+namespace bdt::hbook {
 
 // Addresses of one ntuple's banks ("L", the address of a bank's next link).
 struct NtupleBankAddresses {
@@ -34,4 +34,4 @@ uint32_t store_shift(const Layout& layout, uint32_t extensions);
 
 StoreAddresses store_addresses(const Layout& layout, uint32_t extensions);
 
-}  // namespace hbook
+}  // namespace bdt::hbook

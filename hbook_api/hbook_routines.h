@@ -40,10 +40,6 @@ void hrout_(const int32_t* id, int32_t* icycle, const char* opt, size_t opt_len)
 // Close the file opened under top directory `top`.
 void hrend_(const char* top, size_t top_len);
 
-// kernlib: zero the first `n` words of `a` (nothing when n <= 0). The
-// program clears its state with a zero fill of its own and never calls it.
-void vzero_(void* a, const int32_t* n);
-
 // COMMON /QUEST/ IQUEST(100): HBOOK/RZ reads extra parameters from it
 // (IQUEST(10) is the record quota for HROPEN option "Q").
 extern int32_t quest_[100];

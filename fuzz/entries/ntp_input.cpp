@@ -7,15 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "format/file_format.h"
 #include "fuzz/entries/support.h"
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpdump/value_format.h"
 
 namespace bdt::fuzz {
 namespace {
 
-constexpr size_t kRecordBytes = 4096;
+constexpr size_t kRecordBytes = format::kRecordBytes;
 
 // Ntuple files are mostly zeros, so the kept corpus stores them sparse:
 // this line, the file size, then pieces of (offset, length, bytes), all

@@ -72,9 +72,7 @@ Recorded run_recorded(const ScratchDir& dir) {
   r.result =
       run_program({BDTEVAL_RECORDING_BIN}, dir.path(), {"BDTEVAL_HBOOK_LOG=" + log.file("calls")});
   std::istringstream lines(log.read("calls"));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("VZERO")) r.calls.push_back(line);
-  }
+  for (std::string line; std::getline(lines, line);) r.calls.push_back(line);
   return r;
 }
 

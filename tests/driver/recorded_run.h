@@ -12,7 +12,7 @@ namespace bdt::test {
 
 struct Recorded {
   ProgramResult result;
-  std::vector<std::string> calls;  // the log without VZERO (state clearing)
+  std::vector<std::string> calls;  // the log, one call (or run of calls) a line
 };
 
 Recorded run_recorded(const ScratchDir& dir);

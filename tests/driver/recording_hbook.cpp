@@ -1,4 +1,4 @@
-// A stand-in for packlib + kernlib with the same link names: it writes no
+// A stand-in for packlib with the same link names: it writes no
 // ntuple file but logs every call, with its arguments, to the file named by
 // BDTEVAL_HBOOK_LOG, one line per call. Consecutive identical lines (the
 // HFN calls of one ntuple in a row) become one line with a count, "x170".
@@ -108,11 +108,6 @@ void hrend_(const char* top, size_t top_len) {
     std::fputs("written by the recording stand-in\n", f);
     std::fclose(f);
   }
-}
-
-void vzero_(void* a, const int32_t* n) {
-  log_call("VZERO " + number(*n));
-  if (*n > 0) std::memset(a, 0, static_cast<size_t>(*n) * 4);
 }
 
 }  // extern "C"

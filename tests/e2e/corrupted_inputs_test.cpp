@@ -65,7 +65,7 @@ TEST(CorruptedInputs, NeverCrash) {
       {"ff_layout", "test.dat", 80},        {"header_forms", "treeindex.dat", 50},
       {"trees25_leaf3", "treeindex.dat", 50},
   };
-  if (!fs::exists(BDTEVAL_GOLDEN_DIR)) GTEST_SKIP() << "golden cases not found";
+  ASSERT_TRUE(fs::is_directory(BDTEVAL_GOLDEN_DIR)) << BDTEVAL_GOLDEN_DIR << " missing";
   Lcg rng{20261218};
   for (const Source& s : sources) {
     const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / s.golden_case;

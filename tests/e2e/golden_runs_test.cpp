@@ -21,8 +21,7 @@ using test::ScratchDir;
 
 std::vector<std::string> golden_cases() {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(BDTEVAL_GOLDEN_DIR, ec))
+  for (const auto& entry : fs::directory_iterator(BDTEVAL_GOLDEN_DIR))
     if (fs::exists(entry.path() / "expected.out")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -76,13 +75,12 @@ TEST_P(GoldenRun, MatchesTheReferenceRun) {
 #endif
 }
 
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenRun);
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(golden_cases()),
                          [](const auto& info) { return info.param; });
 
 TEST(Arguments, AreIgnored) {
   const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / "worked_example";
-  if (!fs::exists(golden)) GTEST_SKIP() << "golden cases not found";
+  ASSERT_TRUE(fs::is_directory(golden)) << golden << " missing";
   ScratchDir dir;
   for (const char* input : {"treeindex.dat", "test.dat"}) fs::copy_file(golden / input, dir.file(input));
   const auto plain = run_program({BDTEVAL_BIN}, dir.path());

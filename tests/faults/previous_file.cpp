@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "tests/faults/fault_run.h"
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::test {
 

@@ -10,10 +10,10 @@
 #include <ostream>
 #include <vector>
 
+#include "file_structure.h"
 #include "layer_run.h"
-#include "ntp_reader.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -43,10 +43,11 @@ TEST_P(ColumnRange, KeepsTheLibrarysRule) {
     }
     run.finish();
   }
-  const NtupleInfo info = NtpFile(path).ntuple(static_cast<uint32_t>(c.id));
-  ASSERT_EQ(info.ranges.size(), 2 * info.columns);
-  EXPECT_EQ(info.ranges[2], std::bit_cast<uint32_t>(c.min)) << "min";
-  EXPECT_EQ(info.ranges[3], std::bit_cast<uint32_t>(c.max)) << "max";
+  const ntp::NtupleFile file = ntp::NtupleFile::open(path);
+  const ntp::NtupleInfo& info = ntuple(file, c.id);
+  ASSERT_EQ(info.column_ranges.size(), 2 * info.columns);
+  EXPECT_EQ(info.column_ranges[2], std::bit_cast<uint32_t>(c.min)) << "min";
+  EXPECT_EQ(info.column_ranges[3], std::bit_cast<uint32_t>(c.max)) << "max";
 }
 
 std::vector<float> with_at(size_t size, float fill, std::vector<std::pair<size_t, float>> at) {
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"tie_across_buffers", 12, with_at(400, 5.0f, {{3, 0.0f}, {170, -0.0f}}), 0.0f,
                   5.0f},
         RangeCase{"four_columns", 10, with_at(300, 7.0f, {{1, -0.0f}, {2, 0.0f}}), -0.0f, 7.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -18,7 +18,7 @@
 #include "hbook_api/hbook_status.h"
 #include "synthetic_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 struct FailureCase {
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Fails at the first write of data records, long after HROPEN.
         FailureCase{"disk_full_mid_run", [](const ScratchDir& d) { return d.file("t.ntp"); },
                     "File too large", {1000, 200000, 4}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -14,7 +14,7 @@
 #include "golden_rows.h"
 #include "layer_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,7 +90,7 @@ TEST_P(GoldenFile, IsRebuiltByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllReferenceRuns, GoldenFile, ::testing::ValuesIn(golden_cases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& p) { return p.param.name; });
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 DumpedRows read_dump(const std::string& path) {
   std::ifstream in(path);
@@ -72,4 +72,4 @@ std::vector<unsigned char> read_bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

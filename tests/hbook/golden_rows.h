@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 struct RowCall {
   int32_t id;                       // 10 or 12
@@ -29,4 +29,4 @@ std::vector<RowCall> read_rows_file(const std::string& path);
 
 std::vector<unsigned char> read_bytes(const std::string& path);
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

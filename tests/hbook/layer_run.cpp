@@ -6,7 +6,7 @@
 #include "hbook/hbook_layer.h"
 #include "hbook_api/hbook_routines.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 namespace {
 
@@ -55,4 +55,4 @@ int32_t LayerRun::finish() {
   return icycle;
 }
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -9,7 +9,7 @@
 #include "golden_rows.h"
 #include "tests/support/scratch_dir.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 class LayerRun {
  public:
@@ -32,4 +32,4 @@ class LayerRun {
 // A temporary folder for one test, removed with its files afterwards.
 using ScratchDir = bdt::test::ScratchDir;
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

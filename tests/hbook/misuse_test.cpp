@@ -17,7 +17,7 @@
 #include "hbook_api/hbook_status.h"
 #include "layer_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
 enum class Stage { kBeforeHlimit, kBeforeOpen, kBeforeBooking, kAfterBooking, kAfterRows,
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string&) { hrend_("LUN2", 4); }},
         MisuseCase{"hrend_twice", Stage::kAfterHrend, "HREND",
                    [](const std::string&) { hrend_("RWN", 3); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MisuseFlood, IsCutShort) {
   // A program calling HFN with a wrong ID in its inner loop must not write
@@ -168,4 +168,4 @@ TEST(MisuseFlood, IsCutShort) {
 }
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

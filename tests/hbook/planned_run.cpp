@@ -8,12 +8,12 @@
 #include "format/rz_layout.h"
 #include "hbook_api/hbook_status.h"
 #include "layer_run.h"
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
-using bdt::format::RowRun;
+using format::RowRun;
 
 std::vector<RowRun> row_runs(const SyntheticRun& run) {
   std::vector<RowRun> runs;
@@ -67,7 +67,7 @@ uint64_t rows_of(const std::vector<RowRun>& runs, int ntuple) {
 
 std::string rows_problem(const std::string& path, const std::vector<RowRun>& runs) {
   try {
-    const auto file = bdt::ntp::NtupleFile::open(path);
+    const auto file = ntp::NtupleFile::open(path);
     for (int ntuple = 0; ntuple < 2; ++ntuple) {
       const int32_t id = ntuple == 0 ? 10 : 12;
       const uint64_t expected = rows_of(runs, ntuple);
@@ -91,12 +91,12 @@ std::string rows_problem(const std::string& path, const std::vector<RowRun>& run
         return "ntuple " + std::to_string(id) + ": " + std::to_string(index) + " rows read";
       }
     }
-  } catch (const bdt::ntp::Error& e) { return e.what(); }
+  } catch (const ntp::Error& e) { return e.what(); }
   return "";
 }
 
 uint64_t record_count(const std::string& path) {
-  return std::filesystem::file_size(path) / bdt::format::kRecordBytes;
+  return std::filesystem::file_size(path) / format::kRecordBytes;
 }
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

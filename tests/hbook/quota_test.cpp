@@ -12,11 +12,11 @@
 #include "format/record_plan.h"
 #include "planned_run.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 namespace {
 
-using bdt::format::plan_file;
-using bdt::format::quota_layout;
+using format::plan_file;
+using format::quota_layout;
 
 int line_count(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -24,10 +24,10 @@ int line_count(const std::string& text) {
 
 // The layer's outcome is the plan's: a fitting run gives a complete file of
 // exactly the planned records, one that does not fit fails with one line.
-void expect_layer_as_planned(const std::string& path, const std::vector<bdt::format::RowRun>& runs,
-                             const bdt::format::Layout& layout, std::string_view option,
+void expect_layer_as_planned(const std::string& path, const std::vector<format::RowRun>& runs,
+                             const format::Layout& layout, std::string_view option,
                              int32_t quota) {
-  const bdt::format::FilePlan plan = plan_file(layout, runs);
+  const format::FilePlan plan = plan_file(layout, runs);
   const WrittenRun written = write_row_runs(path, runs, option, quota);
   if (plan.fits) {
     EXPECT_FALSE(written.failed) << written.err;
@@ -50,7 +50,7 @@ TEST(Quota, SmallQuotaSweepIsAsPlanned) {
   // scan; the sweep crosses the boundary in each.
   ScratchDir scratch;
   const std::string path = scratch.file("small.ntp");
-  const bdt::format::Layout layout = quota_layout(100, false);
+  const format::Layout layout = quota_layout(100, false);
   for (const bool ntuple12_first : {false, true}) {
     bool fitted = false, overflowed = false;
     for (uint64_t buffers = 86; buffers <= 96; ++buffers) {
@@ -83,7 +83,7 @@ class QuotaEdgeAt : public ::testing::TestWithParam<QuotaEdge> {};
 
 TEST_P(QuotaEdgeAt, IsWhereThePlanPutsIt) {
   ScratchDir scratch;
-  const bdt::format::Layout layout = quota_layout(100, false);
+  const format::Layout layout = quota_layout(100, false);
   SyntheticRun run = GetParam().too_large;
   ASSERT_FALSE(plan_file(layout, row_runs(run)).fits);
   while (!plan_file(layout, row_runs(run)).fits) --run.rows10;
@@ -106,11 +106,11 @@ TEST(Quota, PastTheDefaultQuotaTheExtendedLayoutKeepsEveryRow) {
   // (12, 31234) on. Opened with "NQE" and quota 100,000, every row is kept.
   ScratchDir scratch;
   const auto runs = row_runs({56000, 5600000, 560});
-  expect_layer_as_planned(scratch.file("default.ntp"), runs, bdt::format::default_layout(), "N", 0);
+  expect_layer_as_planned(scratch.file("default.ntp"), runs, format::default_layout(), "N", 0);
   expect_layer_as_planned(scratch.file("extended.ntp"), runs, quota_layout(100000, true), "NQE",
                           100000);
   EXPECT_GT(record_count(scratch.file("extended.ntp")), 31997u);
 }
 
 }  // namespace
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-namespace hbook_test {
+#include "file_structure.h"
+
+namespace bdt::hbook::test {
 
 uint32_t synthetic_bits(int32_t id, uint64_t row, uint32_t column) {
   // splitmix64 of the coordinates
@@ -44,19 +46,20 @@ int32_t write_synthetic(const std::string& path, const SyntheticRun& run_rows, s
   return run.finish();
 }
 
-uint64_t rows_not_read_back(const NtpFile& file, int32_t id, uint64_t expected_rows) {
+uint64_t rows_not_read_back(const ntp::NtupleFile& file, int32_t id, uint64_t expected_rows) {
   const uint32_t columns = id == 10 ? 4 : 6;
   uint64_t wrong = 0, seen = 0;
-  file.for_each_row(static_cast<uint32_t>(id), [&](uint64_t index, const uint32_t* bits) {
-    ++seen;
+  ntp::RowReader rows = file.rows(ntuple(file, id));
+  for (auto bits = rows.next(); !bits.empty(); bits = rows.next()) {
+    const uint64_t index = seen++;
     for (uint32_t c = 0; c < columns; ++c) {
       if (bits[c] != synthetic_bits(id, index, c)) {
         ++wrong;
         break;
       }
     }
-  });
+  }
   return wrong + (seen > expected_rows ? seen - expected_rows : expected_rows - seen);
 }
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

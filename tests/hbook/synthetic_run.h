@@ -8,9 +8,9 @@
 #include <string>
 
 #include "layer_run.h"
-#include "ntp_reader.h"
+#include "tools/ntpread/ntuple_file.h"
 
-namespace hbook_test {
+namespace bdt::hbook::test {
 
 uint32_t synthetic_bits(int32_t id, uint64_t row, uint32_t column);
 
@@ -29,6 +29,6 @@ int32_t write_synthetic(const std::string& path, const SyntheticRun& run,
 
 // Rows of ntuple `id` in the file that differ from the generated ones (or
 // are missing or extra), as a count.
-uint64_t rows_not_read_back(const NtpFile& file, int32_t id, uint64_t expected_rows);
+uint64_t rows_not_read_back(const ntp::NtupleFile& file, int32_t id, uint64_t expected_rows);
 
-}  // namespace hbook_test
+}  // namespace bdt::hbook::test

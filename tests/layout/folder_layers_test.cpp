@@ -25,8 +25,7 @@ const std::vector<FolderLayer> kLayers = {
     {"tools/gen", {}},
     {"tools/ntpread", {"format"}},
     {"tools/ntpdump", {"tools/ntpread"}},
-    // tools/ntpdump until the reader library has moved to tools/ntpread.
-    {"tools/ntpplot", {"tools/ntpread", "tools/ntpdump"}},
+    {"tools/ntpplot", {"tools/ntpread"}},
 };
 
 // Not part of any program: they may include whatever they test or time.

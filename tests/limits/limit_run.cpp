@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "tests/support/scratch_dir.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::test {
 namespace {

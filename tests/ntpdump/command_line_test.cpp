@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/ntpdump/file_image.h"
-#include "tests/ntpdump/golden_cases.h"
+#include "tests/ntpread/file_image.h"
+#include "tests/ntpread/golden_cases.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -26,7 +26,7 @@ RunResult run_ntpdump(const std::vector<std::string>& args) {
   return bdt::test::run_program(argv, "");
 }
 
-const std::string worked = testing::golden_file("golden/worked_example");
+const std::string worked = test::golden_file("golden/worked_example");
 
 TEST(CommandLine, ListsEachNtupleWithTitleEntriesAndTags) {
   const RunResult r = run_ntpdump({worked});
@@ -67,9 +67,9 @@ TEST(CommandLine, WritesRowsInTheRequestedFormatAndRange) {
 // Every value of every golden ntuple, as CSV text, must parse back to the
 // bits the real library read (any NaN as NaN).
 TEST(CommandLine, CsvOfEveryGoldenFileParsesBackToTheDumpedBits) {
-  for (const testing::GoldenCase& g : testing::golden_cases()) {
-    const testing::Dump dump = testing::parse_dump(g.dump_path);
-    for (const testing::DumpedNtuple& nt : dump.ntuples) {
+  for (const test::GoldenCase& g : test::golden_cases()) {
+    const test::Dump dump = test::parse_dump(g.dump_path);
+    for (const test::DumpedNtuple& nt : dump.ntuples) {
       SCOPED_TRACE(g.name + " ntuple " + std::to_string(nt.id));
       const RunResult r = run_ntpdump({g.ntp_path, std::to_string(nt.id)});
       ASSERT_EQ(r.status, 0) << r.err;
@@ -157,11 +157,12 @@ TEST(CommandLine, UnreadableFilesExitWithStatus1AndOneLine) {
 // 1..680 have been read: they are written, then the error, status 1.
 TEST(CommandLine, RowsBeforeDamageAreWrittenBeforeTheError) {
   ScratchDir dir;
-  testing::FileImage image(testing::golden_file("golden/gen_2000x100"));
+  test::FileImage image(test::golden_file("golden/gen_2000x100"));
   image.set_bank_word(12, 5, "HCON", -4, 0);  // the buffer's bank is no longer HCON
   const std::string damaged = dir.file("damaged.ntp");
   std::ofstream(damaged, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.bytes().data()), image.bytes().size());
+      .write(reinterpret_cast<const char*>(image.bytes().data()),
+             static_cast<std::streamsize>(image.bytes().size()));
 
   const RunResult r = run_ntpdump({damaged, "12"});
   EXPECT_EQ(r.status, 1);

@@ -105,7 +105,7 @@ TEST(ValueText, RandomBitPatternsRoundTripInBothStyles) {
   std::mt19937 rng(20300101);
   std::vector<std::vector<uint32_t>> rows(60000, std::vector<uint32_t>(6));
   for (auto& row : rows) {
-    for (auto& v : row) v = rng();
+    for (auto& v : row) v = static_cast<uint32_t>(rng());
   }
   for (const auto format : {TableFormat::csv, TableFormat::tsv}) {
     const char sep = format == TableFormat::csv ? ',' : '\t';

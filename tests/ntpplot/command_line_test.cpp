@@ -39,7 +39,6 @@ void expect_figure(const fs::path& prefix) {
 std::vector<fs::path> golden_files() {
   std::vector<fs::path> files;
   for (const char* root : {BDTEVAL_GOLDEN_DIR, BDTEVAL_GOLDEN_QE_DIR}) {
-    if (!fs::is_directory(root)) continue;
     for (const auto& entry : fs::directory_iterator(root)) {
       if (fs::is_regular_file(entry.path() / "trelvander.ntp"))
         files.push_back(entry.path() / "trelvander.ntp");
@@ -53,7 +52,7 @@ const fs::path example_file = fs::path(BDTEVAL_GOLDEN_DIR) / "gen_std" / "trelva
 
 TEST(Ntpplot, DrawsEveryGoldenFile) {
   const std::vector<fs::path> files = golden_files();
-  if (files.empty()) GTEST_SKIP() << "no golden files";
+  ASSERT_FALSE(files.empty()) << "no golden files";
   ScratchDir dir;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const fs::path prefix = dir.file("figure" + std::to_string(i));
@@ -65,7 +64,7 @@ TEST(Ntpplot, DrawsEveryGoldenFile) {
 }
 
 TEST(Ntpplot, DefaultOutputIsBesideTheFile) {
-  if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
+  ASSERT_TRUE(fs::is_regular_file(example_file)) << example_file << " missing";
   ScratchDir dir;
   fs::copy_file(example_file, dir.file("trelvander.ntp"));
   const RunResult r = run_ntpplot({dir.file("trelvander.ntp")});
@@ -114,7 +113,7 @@ TEST(Ntpplot, DashDashEndsOptions) {
 }
 
 TEST(Ntpplot, UnreadableFilesExitOneWithOneLine) {
-  if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
+  ASSERT_TRUE(fs::is_regular_file(example_file)) << example_file << " missing";
   ScratchDir dir;
   const std::string bytes = bdt::test::read_file(example_file.string());
   const struct {
@@ -140,7 +139,7 @@ TEST(Ntpplot, UnreadableFilesExitOneWithOneLine) {
 }
 
 TEST(Ntpplot, UnwritableOutputExitsOne) {
-  if (!fs::is_regular_file(example_file)) GTEST_SKIP() << example_file << " absent";
+  ASSERT_TRUE(fs::is_regular_file(example_file)) << example_file << " missing";
   ScratchDir dir;
   const RunResult r = run_ntpplot(
       {"-o", dir.file("no-such-folder/figure"), example_file.string()});

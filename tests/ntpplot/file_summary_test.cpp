@@ -8,7 +8,7 @@
 #include <numeric>
 #include <string>
 
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::plot {
 namespace {
@@ -18,9 +18,8 @@ std::string golden(const std::string& root, const std::string& name) {
   return (fs::path(root) / name / "trelvander.ntp").string();
 }
 
-#define OPEN_OR_SKIP(var, path)                                      \
-  if (!fs::is_regular_file(path)) GTEST_SKIP() << path << " absent"; \
-  const ntp::NtupleFile var = ntp::NtupleFile::open(path)
+// A missing fixture fails the test (the open throws), it is never skipped.
+#define OPEN_GOLDEN(var, path) const ntp::NtupleFile var = ntp::NtupleFile::open(path)
 
 double fraction_sum(const Histogram& h) {
   double sum = 0;
@@ -29,7 +28,7 @@ double fraction_sum(const Histogram& h) {
 }
 
 TEST(FileSummary, GeneratedModel) {
-  OPEN_OR_SKIP(file, golden(BDTEVAL_GOLDEN_DIR, "gen_2000x100"));
+  OPEN_GOLDEN(file, golden(BDTEVAL_GOLDEN_DIR, "gen_2000x100"));
   const FileSummary s = summarise(file);
   const std::vector<double> scans = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
   EXPECT_EQ(s.scan_ntrees, scans);
@@ -61,7 +60,7 @@ TEST(FileSummary, GeneratedModel) {
 }
 
 TEST(FileSummary, WorkedExample) {
-  OPEN_OR_SKIP(file, golden(BDTEVAL_GOLDEN_DIR, "worked_example"));
+  OPEN_GOLDEN(file, golden(BDTEVAL_GOLDEN_DIR, "worked_example"));
   const FileSummary s = summarise(file);
   EXPECT_EQ(s.scan_ntrees, (std::vector<double>{10}));
   // Effs 100, 100, 100, 50, 50, 50, 50, then nothing selected: 30 % is not
@@ -85,7 +84,7 @@ TEST(FileSummary, WorkedExample) {
 }
 
 TEST(FileSummary, FileWithNoRows) {
-  OPEN_OR_SKIP(file, golden(BDTEVAL_GOLDEN_DIR, "tree_num0"));
+  OPEN_GOLDEN(file, golden(BDTEVAL_GOLDEN_DIR, "tree_num0"));
   const FileSummary s = summarise(file);
   EXPECT_TRUE(s.scan_ntrees.empty());
   EXPECT_TRUE(s.curves.empty());
@@ -99,7 +98,7 @@ TEST(FileSummary, FileWithNoRows) {
 
 // Random bit patterns in every column: NaNs, infinities, huge values.
 TEST(FileSummary, ArbitraryValuesAreContained) {
-  OPEN_OR_SKIP(file, golden(BDTEVAL_GOLDEN_QE_DIR, "g20k"));
+  OPEN_GOLDEN(file, golden(BDTEVAL_GOLDEN_QE_DIR, "g20k"));
   const FileSummary s = summarise(file);
   EXPECT_LE(s.curves.size(), 6u);
   ASSERT_TRUE(s.scores);

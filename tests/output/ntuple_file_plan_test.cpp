@@ -59,21 +59,21 @@ TEST_P(LayoutBoundary, IsExact) {
 
   const auto kept = rows_of_run(fits.trees, fits.events);
   const std::string path = scratch.file("fits.ntp");
-  const auto written = hbook_test::write_row_runs(path, kept, "N");
+  const auto written = hbook::test::write_row_runs(path, kept, "N");
   EXPECT_FALSE(written.failed) << written.err;
-  EXPECT_EQ(hbook_test::rows_problem(path, kept), "");
+  EXPECT_EQ(hbook::test::rows_problem(path, kept), "");
   // At the boundary the file ends close to the highest record of the quota.
-  EXPECT_GT(hbook_test::record_count(path), format::default_layout().highest_record - 400);
+  EXPECT_GT(hbook::test::record_count(path), format::default_layout().highest_record - 400);
 
   const auto grown = rows_of_run(overflows.trees, overflows.events);
   const std::string default_path = scratch.file("overflows.ntp");
-  const auto overflowed = hbook_test::write_row_runs(default_path, grown, "N");
+  const auto overflowed = hbook::test::write_row_runs(default_path, grown, "N");
   EXPECT_TRUE(overflowed.failed) << "the default layout would have held the run";
   const std::string extended_path = scratch.file("extended.ntp");
-  const auto written_extended = hbook_test::write_row_runs(
+  const auto written_extended = hbook::test::write_row_runs(
       extended_path, grown, "NQE", static_cast<int32_t>(format::kExtendedRunQuota));
   EXPECT_FALSE(written_extended.failed) << written_extended.err;
-  EXPECT_EQ(hbook_test::rows_problem(extended_path, grown), "");
+  EXPECT_EQ(hbook::test::rows_problem(extended_path, grown), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LayoutBoundary,

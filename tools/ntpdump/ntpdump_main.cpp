@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tools/ntpdump/cli_options.h"
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpdump/output_sink.h"
 #include "tools/ntpdump/table_writer.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/ntpdump/ntp_error.h"
+#include "tools/ntpread/ntp_error.h"
 
 namespace bdt::ntp {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/ntpdump/ntp_error.h"
+#include "tools/ntpread/ntp_error.h"
 
 namespace bdt::plot {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpplot/performance.h"
 
 namespace bdt::plot {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/ntpdump/ntp_error.h"
-#include "tools/ntpdump/ntuple_file.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpplot/command_line.h"
 #include "tools/ntpplot/draw.h"
 #include "tools/ntpplot/file_summary.h"

@@ -1,0 +1,83 @@
+#include "tools/ntpread/ntuple_file.h"
+
+#include <algorithm>
+
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/object_reader.h"
+#include "tools/ntpread/record_length.h"
+#include "tools/ntpread/zebra_banks.h"
+
+namespace bdt::ntp {
+namespace {
+
+// The record length must be known before the records can be counted.
+const ByteSource& checked(const std::unique_ptr<ByteSource>& source) {
+  detect_record_length(*source);
+  return *source;
+}
+
+}  // namespace
+
+NtupleFile NtupleFile::open(const std::string& path) {
+  return NtupleFile(std::make_unique<FileSource>(path));
+}
+
+NtupleFile NtupleFile::from_memory(std::span<const std::byte> bytes) {
+  return NtupleFile(std::make_unique<MemorySource>(bytes));
+}
+
+NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), store_(checked(source_)), directory_(store_) {
+  for (const Key& key : directory_.keys()) {
+    // Buffers are hidden keys; a listing shows only the headers (ID, 0).
+    if (key.number != 0 || (key.newest.flags & format::kHiddenKeyFlag) != 0) continue;
+    ntuples_.push_back(read_header(key));
+  }
+  // HBOOK keeps its in-memory list ordered by ID, so that is the order the
+  // real library lists a file in, whatever order the keys were created in.
+  std::sort(ntuples_.begin(), ntuples_.end(),
+            [](const NtupleInfo& a, const NtupleInfo& b) { return a.id < b.id; });
+}
+
+NtupleInfo NtupleFile::read_header(const Key& key) const {
+  const std::string what = "header key " + key_name(key.id, 0);
+  std::vector<uint32_t> object;
+  read_object(store_, directory_, key.newest, store_.record_count() * record_words, what, object);
+  std::vector<Bank> banks;
+  parse_banks(object, what, banks);
+  const Bank* hidn = find_bank(banks, format::kHidn);
+  if (hidn == nullptr) throw Error(what + " has no HIDN bank");
+  NtupleInfo info = decode_ntuple_header(key.id, *hidn);
+  info.header = key.newest;
+  // Every buffer has a key of its own.
+  if (info.buffers_on_disk > directory_.keys().size()) {
+    throw Error("HIDN of ntuple " + std::to_string(key.id) + ": " +
+                std::to_string(info.buffers_on_disk) + " buffers, but the directory has only " +
+                std::to_string(directory_.keys().size()) + " keys");
+  }
+  const Bank* hlim = find_bank(banks, format::kHlim);
+  if (hlim != nullptr && hlim->data.size() == 2 * uint64_t{info.columns}) {
+    info.column_ranges.assign(hlim->data.begin(), hlim->data.end());
+  }
+  if (info.rows_in_header() > 0) {
+    const Bank* hcon = find_bank(banks, format::kHcon);
+    if (hcon == nullptr || hcon->data.size() != info.buffer_words) {
+      throw Error(what + " has no HCON bank of " + std::to_string(info.buffer_words) +
+                  " words for its last " + std::to_string(info.rows_in_header()) + " rows");
+    }
+  }
+  return info;
+}
+
+const NtupleInfo* NtupleFile::find(int32_t id) const {
+  for (const NtupleInfo& n : ntuples_) {
+    if (n.id == id) return &n;
+  }
+  return nullptr;
+}
+
+RowReader NtupleFile::rows(const NtupleInfo& ntuple, uint64_t first, uint64_t last) const {
+  return RowReader(*this, ntuple, first, last);
+}
+
+}  // namespace bdt::ntp

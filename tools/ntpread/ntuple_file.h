@@ -1,0 +1,63 @@
+// The reader's entry point: an HBOOK file of row-wise ntuples opened from a
+// path or from memory, its ntuples listed, the rows of one streamed.
+//
+//   auto file = bdt::ntp::NtupleFile::open("trelvander.ntp");
+//   for (const auto& nt : file.ntuples()) ...
+//   auto rows = file.rows(*file.find(12));
+//   for (auto row = rows.next(); !row.empty(); row = rows.next()) ...  // row[i]: bits
+//
+// Every problem in the file is reported as ntp::Error. A fuzzer can use
+// from_memory().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/ntpread/byte_source.h"
+#include "tools/ntpread/directory.h"
+#include "tools/ntpread/ntuple_header.h"
+#include "tools/ntpread/record_store.h"
+#include "tools/ntpread/row_reader.h"
+
+namespace bdt::ntp {
+
+class NtupleFile {
+ public:
+  static NtupleFile open(const std::string& path);
+  // The bytes must outlive the NtupleFile and its RowReaders.
+  static NtupleFile from_memory(std::span<const std::byte> bytes);
+
+  explicit NtupleFile(std::unique_ptr<ByteSource> source);
+  NtupleFile(NtupleFile&&) = default;
+
+  uint32_t record_length() const { return record_words; }
+  uint32_t format_version() const { return directory_.format_version(); }
+  uint64_t record_count() const { return store_.record_count(); }
+  // The top directory, for structural checks beyond the listing.
+  const Directory& directory() const { return directory_; }
+
+  // Ntuples in ascending ID order.
+  const std::vector<NtupleInfo>& ntuples() const { return ntuples_; }
+  const NtupleInfo* find(int32_t id) const;
+
+  // Streams rows first..last (1-based, inclusive, clipped to the entries).
+  // The NtupleFile must outlive the reader.
+  RowReader rows(const NtupleInfo& ntuple, uint64_t first = 1,
+                 uint64_t last = std::numeric_limits<uint64_t>::max()) const;
+
+ private:
+  friend class RowReader;
+  NtupleInfo read_header(const Key& key) const;
+
+  std::unique_ptr<ByteSource> source_;
+  RecordStore store_;
+  Directory directory_;
+  std::vector<NtupleInfo> ntuples_;
+};
+
+}  // namespace bdt::ntp
