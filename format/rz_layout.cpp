@@ -29,8 +29,7 @@ Layout default_layout() { return make_layout(kDefaultQuota, false); }
 Layout quota_layout(int64_t requested_quota, bool extended) {
   const int64_t upper = extended ? kMaxExtendedQuota : kLargestQuotaFormat0;
   return make_layout(
-      static_cast<uint32_t>(std::clamp<int64_t>(requested_quota, kSmallestQuota, upper)),
-      extended);
+      static_cast<uint32_t>(std::clamp<int64_t>(requested_quota, kSmallestQuota, upper)), extended);
 }
 
 }  // namespace bdt::format

@@ -2,7 +2,6 @@
 // library keeps only 32 bits of its store addresses and crashes now and
 // then when the program is loaded position-independent.
 #include <elf.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>

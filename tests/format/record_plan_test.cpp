@@ -17,10 +17,11 @@ std::vector<RowRun> scans(int count, uint64_t rows10, uint64_t rows12) {
 }
 
 TEST(RecordPlan, RefusesWhereTheLibraryFirstExceededItsQuota) {
-  // The real library, opened with "NQ" and IQUEST(10) = 60 (raised to 100),
-  // 120 scans of 11 rows of ntuple 10 and 170 of ntuple 12: records 3..97
-  // are handed out, and the flush of buffer (12, 91), in the HFN of row
-  // 15,471 of ntuple 12, is the first write it refuses.
+  // The real library (tests/fixtures/golden-broken), opened with "NQ" and
+  // IQUEST(10) = 60 (raised to 100), 120 scans of 11 rows of ntuple 10 and
+  // 170 of ntuple 12: records 3..97 are handed out, and the flush of buffer
+  // (12, 91), in the HFN of row 15,471 of ntuple 12, is the first write it
+  // refuses.
   const FilePlan plan = plan_file(quota_layout(60, false), scans(120, 11, 170));
   EXPECT_FALSE(plan.fits);
   EXPECT_EQ(plan.refused_ntuple, 1);

@@ -25,8 +25,7 @@ int line_count(const std::string& text) {
 // The layer's outcome is the plan's: a fitting run gives a complete file of
 // exactly the planned records, one that does not fit fails with one line.
 void expect_layer_as_planned(const std::string& path, const std::vector<format::RowRun>& runs,
-                             const format::Layout& layout, std::string_view option,
-                             int32_t quota) {
+                             const format::Layout& layout, std::string_view option, int32_t quota) {
   const format::FilePlan plan = plan_file(layout, runs);
   const WrittenRun written = write_row_runs(path, runs, option, quota);
   if (plan.fits) {
