@@ -1,7 +1,8 @@
 # Convenience front end to the CMake build.
 #   make deps            install the Debian packages the project needs, when missing
-#   make demo            build, then run bdteval on the bundled example in scratch/
-#                        and draw its performance figure (scratch/bdteval-performance.png/.svg)
+#   make demo            build, then run bdteval on the bundled example in scratch/,
+#                        summarise it and draw its performance figure
+#                        (scratch/bdteval-performance.png/.svg)
 #   make test            build and run the tests, except the long sweeps (label "long")
 #   make test-long       build and run only the long sweeps (CI runs them)
 #   make test-sanitize   the quick tests with AddressSanitizer + UndefinedBehaviorSanitizer
@@ -15,8 +16,11 @@ CMAKE_FLAGS ?=
 .PHONY: all deps build demo test test-long test-sanitize bench clean
 
 # faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
-# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo).
-DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo
+# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo);
+# python3-dev, pybind11-dev, python3-numpy, python3-pytest: the Python module
+# bdteval and its tests, for Debian's /usr/bin/python3.
+DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
+                   python3-dev pybind11-dev python3-numpy python3-pytest
 
 all: build
 
@@ -48,6 +52,7 @@ demo: deps build
 	  echo "bdteval exit status $$status; full report in scratch/bdteval.out, ntuples in scratch/trelvander.ntp"; \
 	  exit $$status
 	$(BUILD)/tools/ntpdump/ntpdump scratch/trelvander.ntp
+	$(BUILD)/tools/ntpsummary/ntpsummary scratch/trelvander.ntp
 	@if [ -x $(BUILD)/tools/ntpplot/ntpplot ]; then \
 	  $(BUILD)/tools/ntpplot/ntpplot --output scratch/bdteval-performance scratch/trelvander.ntp; \
 	else \

@@ -25,7 +25,10 @@ const std::vector<FolderLayer> kLayers = {
     {"tools/gen", {}},
     {"tools/ntpread", {"format"}},
     {"tools/ntpdump", {"tools/ntpread"}},
-    {"tools/ntpplot", {"tools/ntpread"}},
+    // ntpdump's table text (CSV quoting).
+    {"tools/ntpsummary", {"tools/ntpread", "tools/ntpdump"}},
+    {"tools/ntpplot", {"tools/ntpread", "tools/ntpsummary"}},
+    {"python", {"tools/ntpread"}},
 };
 
 // Not part of any program: they may include whatever they test or time.

@@ -13,11 +13,16 @@ const char* const usage_text =
     "  -r, --rows=FIRST:LAST  only rows FIRST..LAST, 1-based and inclusive; either\n"
     "                         may be left out (100: or :50); N alone means N:N\n"
     "  -x, --hex              write values as 8-hex-digit IEEE bit patterns\n"
+    "      --salvage          read a file the writing run did not finish (e.g. one\n"
+    "                         that outgrew its record quota): every complete row\n"
+    "                         buffer, in order; says on standard error how many\n"
+    "                         rows of each ntuple were recovered (exit status 1)\n"
     "  -h, --help             show this help and exit\n"
     "\n"
     "Values are the shortest decimals that read back to the same float; NaN is\n"
     "written as nan, infinities as inf and -inf.\n"
-    "Exit status: 0 success, 1 unreadable or damaged file, 2 usage error.\n";
+    "Exit status: 0 success, 1 unreadable, damaged or unfinished file, 2 usage\n"
+    "error.\n";
 
 namespace {
 
@@ -86,6 +91,8 @@ CliOptions parse_command_line(const std::vector<std::string>& args) {
     };
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+    } else if (arg == "--salvage") {
+      options.salvage = true;
     } else if (arg == "-x" || arg == "--hex") {
       options.style = ValueStyle::hex;
       row_options = true;

@@ -13,6 +13,7 @@ namespace bdt::ntp {
 
 struct CliOptions {
   bool help = false;
+  bool salvage = false;  // read what an unfinished file still holds
   std::string file;
   std::optional<int32_t> id;  // absent: list the ntuples
   TableFormat format = TableFormat::csv;

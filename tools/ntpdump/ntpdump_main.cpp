@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "tools/ntpdump/cli_options.h"
-#include "tools/ntpread/ntp_error.h"
-#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpdump/output_sink.h"
 #include "tools/ntpdump/table_writer.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::ntp {
 namespace {
@@ -49,7 +49,8 @@ void list_ntuples(const NtupleFile& file, OutputSink& out) {
 
 std::string known_ids(const NtupleFile& file) {
   std::string ids;
-  for (const NtupleInfo& nt : file.ntuples()) ids += (ids.empty() ? "" : ", ") + std::to_string(nt.id);
+  for (const NtupleInfo& nt : file.ntuples())
+    ids += (ids.empty() ? "" : ", ") + std::to_string(nt.id);
   return ids.empty() ? "none" : ids;
 }
 
@@ -70,6 +71,29 @@ void write_rows(const NtupleFile& file, const CliOptions& options, OutputSink& o
   table.finish();
 }
 
+// After a salvage: what was recovered and what is lost, one line each.
+void report_salvage(const std::string& path, const Completeness& completeness) {
+  std::fprintf(stderr, "ntpdump: %s: %s\n", path.c_str(), completeness.message().c_str());
+  for (const UnfinishedNtuple& u : completeness.unfinished) {
+    const std::string id = std::to_string(u.id);
+    if (!u.has_header) {
+      std::fprintf(stderr,
+                   "ntpdump: %s: ntuple %s has no header: its columns are unknown, its rows "
+                   "are lost\n",
+                   path.c_str(), id.c_str());
+      continue;
+    }
+    const std::string buffers = u.complete_buffers == u.buffer_keys
+                                    ? "all " + std::to_string(u.buffer_keys) + " of its row buffers"
+                                    : std::to_string(u.complete_buffers) + " of its " +
+                                          std::to_string(u.buffer_keys) + " row buffers; buffer " +
+                                          std::to_string(u.complete_buffers + 1) + " is damaged";
+    std::fprintf(stderr, "ntpdump: %s: salvaged %llu rows of ntuple %s (%s); the rest is lost\n",
+                 path.c_str(), static_cast<unsigned long long>(u.salvaged_rows), id.c_str(),
+                 buffers.c_str());
+  }
+}
+
 int run(const std::vector<std::string>& args) {
   CliOptions options;
   try {
@@ -84,11 +108,18 @@ int run(const std::vector<std::string>& args) {
     if (options.help) {
       out.write(usage_text);
     } else {
-      const NtupleFile file = NtupleFile::open(options.file);
+      const NtupleFile file = NtupleFile::open(
+          options.file, options.salvage ? Unfinished::salvage : Unfinished::refuse);
       if (options.id) {
         write_rows(file, options, out);
       } else {
         list_ntuples(file, out);
+      }
+      out.flush();
+      // Salvaged rows are written as usual, but the file is not whole.
+      if (!file.completeness().whole()) {
+        report_salvage(options.file, file.completeness());
+        return exit_bad_file;
       }
     }
     out.flush();
@@ -96,8 +127,7 @@ int run(const std::vector<std::string>& args) {
     // Rows written before the damage was found are still worth having.
     try {
       out.flush();
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     std::fprintf(stderr, "ntpdump: %s: %s\n", options.file.c_str(), e.what());
     return exit_bad_file;
   }
