@@ -19,7 +19,7 @@ const std::vector<FolderLayer> kLayers = {
     {"hbook_api", {}},                   // the HBOOK entry points and the backend's status query
     {"hbook", {"format", "hbook_api"}},  // the bundled HBOOK layer
     {"state", {}},                       // the static blocks
-    {"output", {"state", "hbook_api"}},
+    {"output", {"state", "format", "hbook_api"}},  // format/: the file's layout plan
     {"input", {"state", "output"}},
     {"scoring", {"state", "output"}},
     {"driver", {"state", "hbook_api", "output", "input", "scoring", "bdteval"}},
