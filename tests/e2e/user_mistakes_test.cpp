@@ -21,15 +21,15 @@ namespace fs = std::filesystem;
 using test::ScratchDir;
 
 // A small valid pair: 3 trees, 3 signal and 2 background events.
-const bdtgen::GeneratedFiles& inputs() {
-  static const bdtgen::GeneratedFiles files = [] {
-    bdtgen::Options o;
+const bdt::gen::GeneratedFiles& inputs() {
+  static const bdt::gen::GeneratedFiles files = [] {
+    bdt::gen::Options o;
     o.seed = 3;
     o.trees = 3;
     o.nodes = 5;
     o.signal = 3;
     o.background = 2;
-    return bdtgen::generate(o);
+    return bdt::gen::generate(o);
   }();
   return files;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Action = bdtgen::CommandLine::Action;
+using Action = bdt::gen::CommandLine::Action;
 
 std::vector<std::string_view> words(std::string_view line)
 {
@@ -42,7 +42,7 @@ class RefusedOptions : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedOptions, AreUsageErrors)
 {
     const auto args = words(GetParam().args);
-    const auto cl = bdtgen::parse_command_line(args);
+    const auto cl = bdt::gen::parse_command_line(args);
     EXPECT_EQ(cl.action, Action::usage_error);
     EXPECT_NE(cl.error.find(GetParam().message_part), std::string::npos) << cl.error;
 }
@@ -71,7 +71,7 @@ TEST(AcceptedOptions, SetEveryField)
 {
     const auto args = words("--seed=18446744073709551615 --trees 1000 --nodes=3 --signal 60000 "
                             "--background 50000 --purity-cut 0.25 --epsilon-boost dir/out");
-    const auto cl = bdtgen::parse_command_line(args);
+    const auto cl = bdt::gen::parse_command_line(args);
     ASSERT_EQ(cl.action, Action::run) << cl.error;
     EXPECT_EQ(cl.options.seed, 18446744073709551615ULL);
     EXPECT_EQ(cl.options.trees, 1000);
@@ -86,7 +86,7 @@ TEST(AcceptedOptions, SetEveryField)
 TEST(AcceptedOptions, HelpWinsOverEverythingElse)
 {
     const auto args = words("--trees 5000 --help");
-    EXPECT_EQ(bdtgen::parse_command_line(args).action, Action::help);
+    EXPECT_EQ(bdt::gen::parse_command_line(args).action, Action::help);
 }
 
 // The program itself: usage errors exit 2 with a message on stderr; a run
@@ -136,14 +136,14 @@ TEST_F(Program, WritesTheInProcessFiles)
                   (dir / "out").string()),
               0)
         << slurp("stderr");
-    bdtgen::Options o;
+    bdt::gen::Options o;
     o.seed = 9;
     o.trees = 13;
     o.nodes = 21;
     o.signal = 7;
     o.background = 4;
     o.epsilon_boost = true;
-    const auto expected = bdtgen::generate(o);
+    const auto expected = bdt::gen::generate(o);
     EXPECT_EQ(slurp("out/treeindex.dat"), expected.treeindex);
     EXPECT_EQ(slurp("out/test.dat"), expected.test);
 }

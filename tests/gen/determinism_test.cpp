@@ -9,8 +9,8 @@
 
 namespace {
 
-using bdtgen::generate;
-using bdtgen::Options;
+using bdt::gen::generate;
+using bdt::gen::Options;
 
 Options small(std::uint64_t seed)
 {

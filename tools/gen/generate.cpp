@@ -8,7 +8,7 @@
 #include "tools/gen/tree_grower.h"
 #include "tools/gen/writers.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 GeneratedFiles generate(const Options& options)
 {
@@ -77,4 +77,4 @@ void write_files(const GeneratedFiles& files, const std::filesystem::path& outdi
     write_one(test, files.test);
 }
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace bdtgen {
+namespace bdt::gen {
 
 inline constexpr int kMaxEvents = 110000;
 
@@ -37,4 +37,4 @@ enum class Existing { refuse, replace };
 void write_files(const GeneratedFiles& files, const std::filesystem::path& outdir,
                  Existing existing = Existing::refuse);
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

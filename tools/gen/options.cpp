@@ -7,7 +7,7 @@
 #include "tools/cli/gnu_options.h"
 #include "tools/gen/model.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 namespace {
 
@@ -113,4 +113,4 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
   return c;
 }
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

@@ -7,7 +7,7 @@
 
 #include "tools/gen/generate.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 struct CommandLine {
   enum class Action { run, help, version, usage_error };
@@ -23,4 +23,4 @@ CommandLine parse_command_line(std::span<const std::string_view> args);
 
 std::string usage_text();
 
-}  // namespace bdtgen
+}  // namespace bdt::gen
