@@ -142,7 +142,7 @@ void BM_SequentialWrite(benchmark::State& state) {
     unlink(path.c_str());
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(total));
 }
 BENCHMARK(BM_SequentialWrite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

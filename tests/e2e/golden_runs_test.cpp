@@ -91,7 +91,7 @@ TEST_P(GoldenRun, MatchesTheReferenceRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(golden_cases()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& case_info) { return case_info.param; });
 
 TEST(Arguments, AreIgnored) {
   const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / "worked_example";

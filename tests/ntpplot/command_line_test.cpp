@@ -25,7 +25,9 @@ RunResult run_ntpplot(const std::vector<std::string>& args) {
   return bdt::test::run_program(argv, "", {}, "/dev/null");
 }
 
-std::size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+std::size_t lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 void expect_figure(const fs::path& prefix) {
   const std::string png = bdt::test::read_file(prefix.string() + ".png");
@@ -127,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"OutputWithoutPrefix", {"a.ntp", "--output"}},
                       UsageCase{"EmptyPrefix", {"--output=", "a.ntp"}},
                       UsageCase{"OutputTwice", {"-o", "x", "-o", "y", "a.ntp"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Ntpplot, DashDashEndsOptions) {
   ScratchDir dir;

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         with(scan_case("all_nan", 10, 5.0f, Scores::ladder),
              [](ScanCase& c) { c.explicit_scores = std::vector<float>(500, kNaN); })),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
 }  // namespace bdt::test
