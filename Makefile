@@ -1,8 +1,13 @@
 # Convenience front end to the CMake build.
 #   make deps            install the Debian packages the project needs, when missing
-#   make demo            build, then run bdteval on the bundled example in scratch/
-#                        and draw its performance figure (scratch/bdteval-performance.png/.svg)
-#   make test            build and run the tests, except the long sweeps (label "long")
+#   make demo            build what the demo runs (bdteval, ntpdump, ntpsummary, ntpplot;
+#                        not the tests and benchmarks), then run bdteval on the bundled
+#                        example in scratch/, summarise it and draw its performance figure
+#                        (scratch/bdteval-performance.png/.svg)
+#   make install         build the programs and install them with their man pages (and
+#                        the Python module where it is built) under PREFIX (default
+#                        /usr/local): PREFIX/bin, PREFIX/share/man, PREFIX/lib/python3.N
+#   make test            build everything and run the tests, except the long sweeps (label "long")
 #   make test-long       build and run only the long sweeps (CI runs them)
 #   make test-sanitize   the quick tests with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make bench           build and run the benchmarks
@@ -11,12 +16,17 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps build demo test test-long test-sanitize bench clean
+.PHONY: all deps configure build programs demo install test test-long test-sanitize bench clean
 
 # faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
-# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo).
-DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo
+# plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo);
+# python3-dev, pybind11-dev, python3-numpy, python3-pytest: the Python module
+# bdteval and its tests, for Debian's /usr/bin/python3; help2man: the man
+# pages, made from the programs' --help.
+DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
+                   python3-dev pybind11-dev python3-numpy python3-pytest help2man
 
 all: build
 
@@ -36,18 +46,29 @@ deps:
 	fi
 
 # Packages first, so that CMake finds them when it configures.
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: deps build
+# The four programs and their man pages only (CMake target `programs`).
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	rm -rf scratch && mkdir scratch
 	cp examples/treeindex.dat examples/test.dat scratch/
-	cd scratch && ../$(BUILD)/driver/bdteval > bdteval.out; status=$$?; \
+	cd scratch && $(abspath $(BUILD))/driver/bdteval > bdteval.out; status=$$?; \
 	  head -n 12 bdteval.out; echo "..."; tail -n 3 bdteval.out; \
 	  echo "bdteval exit status $$status; full report in scratch/bdteval.out, ntuples in scratch/trelvander.ntp"; \
 	  exit $$status
 	$(BUILD)/tools/ntpdump/ntpdump scratch/trelvander.ntp
+	$(BUILD)/tools/ntpsummary/ntpsummary scratch/trelvander.ntp
 	@if [ -x $(BUILD)/tools/ntpplot/ntpplot ]; then \
 	  $(BUILD)/tools/ntpplot/ntpplot --output scratch/bdteval-performance scratch/trelvander.ntp; \
 	else \

@@ -1,14 +1,20 @@
 // bdteval: evaluates the boosted decision trees of treeindex.dat on the
 // test sample test.dat and writes the scan results to trelvander.ntp.
-// Arguments are ignored; nothing is configured.
+// Arguments are ignored, but for requests of help and of the version.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "bdteval/version.h"
+#include "driver/command_line.h"
 #include "driver/run_driver.h"
+#include "input/input_failure.h"
 
 namespace {
 
@@ -40,8 +46,25 @@ bool report_written() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   occupy_closed_standard_descriptors();
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const bdt::DriverRequest request = bdt::read_command_line(args);
+  switch (request.kind) {
+    case bdt::DriverRequest::Kind::help:
+      std::fputs(bdt::kDriverUsage, stdout);
+      return report_written() ? 0 : bdt::kOutputFailureStatus;
+    case bdt::DriverRequest::Kind::version:
+      std::printf("%s\n", bdt::version_line("bdteval").c_str());
+      return report_written() ? 0 : bdt::kOutputFailureStatus;
+    case bdt::DriverRequest::Kind::run: break;
+  }
+  if (!request.ignored.empty()) {
+    std::string shown;
+    for (const std::string_view arg : request.ignored) shown += " " + bdt::quoted(arg);
+    std::fprintf(stderr, "bdteval: arguments ignored, bdteval takes none (see bdteval --help):%s\n",
+                 shown.c_str());
+  }
   const int status = bdt::run_driver();
   if (!report_written() && status == 0) return bdt::kOutputFailureStatus;
   return status;

@@ -37,13 +37,17 @@ int run_driver() {
 
   const int32_t store_words = pawc_words;
   hlimit_(&store_words);
-  plot(PlotMode::open_and_book);
   readin_dat();
 
   const int32_t k = 1;  // the state holds four tree sets; a run scores set 1
   readin_treeindex(k);
   alphadat.alpha_sum = 0.0f;
   print_header_report(k);
+
+  // Both inputs are read: a run that fails on them has touched no file,
+  // and every row the run will write is known before the file is opened.
+  plan_ntuple_file(headinfo.tree_num[k - 1], testinfo.nevt_test);
+  plot(PlotMode::open_and_book);
   score_set(k);
 
   plot(PlotMode::write_and_close);

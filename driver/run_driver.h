@@ -1,5 +1,5 @@
-// The run: clear the state, open the ntuple file, read the events and the
-// model of tree set 1, report the header, score, close the file.
+// The run: clear the state, read the events and the model of tree set 1,
+// report the header, open the ntuple file, score, close the file.
 #pragma once
 
 namespace bdt {
@@ -9,7 +9,8 @@ inline constexpr int kNtupleFileFailureStatus = 2;
 inline constexpr int kOutputFailureStatus = kNtupleFileFailureStatus;
 
 // Returns the exit status: 0, or kNtupleFileFailureStatus when the ntuple
-// file could not be written. Input failures end the process earlier.
+// file could not be written. Input failures end the process earlier, before
+// any file is created.
 int run_driver();
 
 // The four header lines of tree set k.

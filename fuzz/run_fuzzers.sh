@@ -71,7 +71,7 @@ make_seeds() {
                "6 20 9 200 150" "7 40 15 60 40"; do
     set -- $shape
     local out=$work/gen/s$1
-    "$build/tools/gen/bdtgen" --seed "$1" --trees "$2" --nodes "$3" --signal "$4" \
+    "$build/tools/gen/bdtgen" --force --seed "$1" --trees "$2" --nodes "$3" --signal "$4" \
       --background "$5" "$out" >/dev/null
     cp "$out/treeindex.dat" "$seeds/model/gen_s$1"
     cp "$out/test.dat" "$seeds/event/gen_s$1"

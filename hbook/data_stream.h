@@ -43,12 +43,6 @@ class DataStream {
     position_ += count;
   }
 
-  // The same for words already in disk order.
-  void put_in_disk_order(const uint32_t* words, uint32_t count) {
-    std::memcpy(slot(current_slot_) + position_, words, size_t{count} * 4);
-    position_ += count;
-  }
-
   // Writes every held record, the partly filled one included.
   void write_out();
 

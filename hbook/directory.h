@@ -27,24 +27,13 @@
 #include <vector>
 
 #include "format/file_format.h"
+#include "format/record_plan.h"
 #include "hbook/layout.h"
 
 namespace bdt::hbook {
 
-// Where one cycle's object lies in the file.
-struct ObjectPlace {
-  uint32_t first_record = 0;         // IR1
-  uint32_t first_word = 0;           // IP1, 1..1024
-  uint32_t continuation_record = 0;  // IR2, 0 when the object fits its first record
-  uint32_t length = 0;               // N words
-};
-
-// What the header words 18..20 say about the data record being filled.
-struct CurrentRecord {
-  uint32_t buffer_record = 0;  // word 18: record held in the output buffer
-  uint32_t record = 0;         // word 19: current data record, 0 = none
-  uint32_t next_word = 2;      // word 20: next free word in it, 1..1025
-};
+using format::CurrentRecord;
+using format::ObjectPlace;
 
 class Directory {
  public:

@@ -39,9 +39,6 @@ struct NtuplePayload {
   const uint32_t* hidn;  // shape.hidn_words
   const uint32_t* hcon;  // shape.buffer_words
   const uint32_t* hlim;  // 2 * shape.columns: min1, max1, min2, max2, ...
-  // HCON words already in disk order (read back from a file): they are
-  // copied, not converted.
-  bool hcon_in_disk_order = false;
 };
 
 class Ntuple {

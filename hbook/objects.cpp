@@ -11,9 +11,8 @@ using namespace format;
 // An object's words 1..3 are the memory-table length, the bank-material
 // length and the entry bank's address; a bank image has kBankFixedWords
 // words besides its links and data (see format/file_format.h).
-// Bank material starts after the header and the memory table.
-constexpr uint32_t kOneRangeMaterial = kObjectHeaderWords + kOneRangeTable;
-constexpr uint32_t kNoTableMaterial = kObjectHeaderWords + kNoTable;
+// Bank material starts after the header and the memory table
+// (kOneRangeMaterial, kNoTableMaterial: objects.h).
 
 class WordWriter {
  public:
@@ -72,33 +71,6 @@ void put_hidn(WordWriter& w, int slot, const StoreAddresses& a, const NtuplePayl
 
 }  // namespace
 
-uint32_t object_length(ObjectKind kind, const NtupleShape& s) {
-  const uint32_t hidn_image = kBankFixedWords + kHidnLinks + s.hidn_words;
-  switch (kind) {
-    case ObjectKind::kBuffer: return kOneRangeMaterial + kBankFixedWords + s.buffer_words;
-    case ObjectKind::kFirstHeader: return kNoTableMaterial + hidn_image;
-    case ObjectKind::kFullHeader:
-      return kOneRangeMaterial + kBankFixedWords + 2 * s.columns + kBankFixedWords +
-             s.buffer_words + hidn_image;
-  }
-  return 0;
-}
-
-NtuplePayload payload_in_object(ObjectKind kind, const NtupleShape& s, const uint32_t* o) {
-  switch (kind) {
-    case ObjectKind::kBuffer: return {nullptr, o + kOneRangeMaterial + kBankFixedWords, nullptr};
-    case ObjectKind::kFirstHeader:
-      return {o + kNoTableMaterial + kBankFixedWords + kHidnLinks, nullptr, nullptr};
-    case ObjectKind::kFullHeader: {
-      const uint32_t* hlim = o + kOneRangeMaterial + kBankFixedWords;
-      const uint32_t* hcon = hlim + 2 * s.columns + kBankFixedWords;
-      const uint32_t* hidn = hcon + s.buffer_words + kBankFixedWords + kHidnLinks;
-      return {hidn, hcon, hlim};
-    }
-  }
-  return {};
-}
-
 ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
                          const NtuplePayload& payload) {
   const NtupleShape& s = kNtupleShapes[slot];
@@ -148,7 +120,6 @@ ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
     }
   }
   image.head_length = head.count();
-  image.body_in_disk_order = payload.hcon_in_disk_order;
   return image;
 }
 

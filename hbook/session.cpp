@@ -1,11 +1,5 @@
 #include "hbook/session.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <vector>
-
-#include "hbook/bulk_words.h"
 #include "hbook/clock.h"
 #include "hbook/diagnostics.h"
 
@@ -183,69 +177,21 @@ void Session::flush(int slot) {
 }
 
 uint32_t Session::write_object(ObjectKind kind, int slot, uint32_t number, uint32_t flags) {
-  while (!file_->has_room_for(kind, slot)) {
-    if (!move_to_larger_layout()) return 0;
+  if (!file_->file_usable()) return 0;
+  if (!file_->has_room_for(kind, slot)) {
+    // What RZ calls "Request exceeds quota": the library would drop this
+    // object and leave a file its reader cannot open. Nothing more is
+    // written; the caller learns of it through the failure flag.
+    file_->refuse();
+    report_file_failure(file_->path(),
+                        "the run needs more records than the file's quota of " +
+                            std::to_string(file_->layout().quota) +
+                            " allows (open it with option \"NQE\" and a larger IQUEST(10)); "
+                            "the file is incomplete");
+    return 0;
   }
   return file_->write(kind, slot, number, ntuple(slot).payload(),
                       current_date_word() | flags);
-}
-
-// The run no longer fits the layout's quota. The real library would lose
-// rows from here on and leave a file its own reader cannot open; instead
-// the file is rebuilt in a larger, extended layout: every object written
-// so far is replayed, in order and with its original date, into a new file
-// (its data read back from the old one, its store addresses recomputed for
-// the new layout), which then replaces the old file and takes the rest of
-// the run. The result is the file the library writes when opened with "QE".
-bool Session::move_to_larger_layout() {
-  const Layout& old_layout = file_->layout();
-  const Layout next = outgrown_layout(old_layout);
-  const std::string path = file_->path();
-  if (next.extended() == old_layout.extended() && next.quota <= old_layout.quota) {
-    report_file_failure(path, "the run needs more than " +
-                                  std::to_string(old_layout.highest_record) +
-                                  " records, the most a file can have; rows are lost");
-    return false;
-  }
-  file_->write_out_data();
-  const std::string fresh_path = path + ".relayout";
-  std::unique_ptr<RzFile> fresh =
-      file_->file_usable()
-          ? std::make_unique<RzFile>(fresh_path, next, file_->creation_date())
-          : std::make_unique<RzFile>(RecordFile::NoFile{}, path, next, file_->creation_date());
-  // The bulk (HCON) is carried over in disk order; the few words of HIDN
-  // and HLIM are converted, as objects are built from host-order words.
-  std::vector<uint32_t> words;
-  std::array<uint32_t, kMaxHidnWords> hidn;
-  std::array<uint32_t, 2 * kMaxColumns> hlim;
-  for (const LoggedObject& o : file_->log()) {
-    const NtupleShape& shape = kNtupleShapes[o.slot];
-    words.resize(o.place.length);
-    file_->read_object(o.place, words.data());
-    NtuplePayload payload = payload_in_object(o.kind, shape, words.data());
-    if (payload.hidn) {
-      copy_swapping_bytes(payload.hidn, hidn.data(), shape.hidn_words);
-      payload.hidn = hidn.data();
-    }
-    if (payload.hlim) {
-      copy_swapping_bytes(payload.hlim, hlim.data(), 2 * shape.columns);
-      payload.hlim = hlim.data();
-    }
-    payload.hcon_in_disk_order = true;
-    fresh->write(o.kind, o.slot, o.number, payload, o.date_and_flags);
-  }
-  // Rename first, then close the old file: its pages are freed when its
-  // last reference goes, which is then the close.
-  if (fresh->file_usable()) {
-    if (std::rename(fresh_path.c_str(), path.c_str()) != 0) {
-      report_file_failure(path, "cannot replace it with its extended copy", errno);
-    } else {
-      fresh->renamed_to(path);
-    }
-  }
-  file_->abandon();
-  file_ = std::move(fresh);
-  return true;
 }
 
 int32_t Session::hrout(int32_t id, std::string_view option) {

@@ -57,7 +57,6 @@ class Session {
   void flush(int slot);
   void hfn_rejected(int32_t id);
   uint32_t write_object(ObjectKind kind, int slot, uint32_t number, uint32_t flags);
-  bool move_to_larger_layout();
 
   Phase phase_ = Phase::kNoStore;
   Dir current_dir_ = Dir::kPawc;

@@ -3,23 +3,38 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "input/likely_cause.h"
+
 namespace bdt {
 
 namespace {
 
 void print_and_exit(const std::string& message) {
   std::fflush(stdout);
-  std::fprintf(stderr, "bdteval: %s\n", message.c_str());
+  // The run's own files are on disk under their names: the likely cause
+  // can be looked for there.
+  std::fprintf(stderr, "bdteval: %s\n", with_likely_cause(message).c_str());
   std::exit(kInputFailureStatus);
 }
 
+void print_warning(const std::string& message) {
+  std::fprintf(stderr, "bdteval: warning: %s\n", message.c_str());
+}
+
 InputFailureHandler failure_handler = print_and_exit;
+InputWarningHandler warning_handler = print_warning;
 
 }  // namespace
 
 void set_input_failure_handler(InputFailureHandler handler) {
   failure_handler = handler ? handler : print_and_exit;
 }
+
+void set_input_warning_handler(InputWarningHandler handler) {
+  warning_handler = handler ? handler : print_warning;
+}
+
+void input_warning(const std::string& message) { warning_handler(message); }
 
 void input_failure(const std::string& message) {
   failure_handler(message);

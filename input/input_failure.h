@@ -17,6 +17,13 @@ inline constexpr int kInputFailureStatus = 1;
 using InputFailureHandler = void (*)(const std::string& message);
 void set_input_failure_handler(InputFailureHandler handler);
 
+// A problem that leaves the run and its results as they are but that the
+// user should know of: "bdteval: warning: MESSAGE" on standard error, or
+// what the installed handler does with it (harnesses collect or drop them).
+void input_warning(const std::string& message);
+using InputWarningHandler = void (*)(const std::string& message);
+void set_input_warning_handler(InputWarningHandler handler);  // nullptr: the default
+
 // `text` in double quotes, with control and non-ASCII bytes escaped (\xNN)
 // and long text cut, so that a diagnostic stays on one readable line.
 std::string quoted(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "input/free_format.h"
 #include "input/input_failure.h"
+#include "input/input_warnings.h"
 #include "input/readers.h"
 #include "output/report_line.h"
 #include "state/analysis_state.h"
@@ -98,6 +99,7 @@ void readin_dat_from(TextFile& file) {
 
   testinfo.nevt_test = event - 1;
   testinfo.nbkgd_test += background;
+  check_event_counts(testinfo.nevt_test, testinfo.nsig_test, background, event > max_events);
 
   ReportLine("TOTAL/SGNL/BKGD_test=")
       .integer(testinfo.nevt_test)

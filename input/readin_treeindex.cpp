@@ -2,6 +2,7 @@
 
 #include "input/fixed_columns.h"
 #include "input/input_failure.h"
+#include "input/input_warnings.h"
 #include "input/model_check.h"
 #include "input/readers.h"
 #include "input/text_file.h"
@@ -65,13 +66,12 @@ class ModelLines {
     // Counted here, not taken from the file: a last line without a line
     // feed leaves the file's count on that line.
     ++number_;
-    std::string_view line;
-    switch (file_.next_line(line, kMaxLineBytes)) {
+    switch (file_.next_line(line_, kMaxLineBytes)) {
       case TextFile::LineRead::line:
-        if (layout) read_fields(line, what, *layout, count, values);
-        return line;
+        if (layout) read_fields(line_, what, *layout, count, values);
+        return line_;
       case TextFile::LineRead::too_long:
-        if (layout) read_fields(line, what, *layout, count, values);
+        if (layout) read_fields(line_, what, *layout, count, values);
         input_failure(at_line(number_) + ": the line goes on beyond " +
                       std::to_string(kMaxLineBytes) + " bytes, far more than " + what.text() +
                       " needs");
@@ -89,6 +89,8 @@ class ModelLines {
   }
 
   long number() const { return number_; }
+  // The line read last, until the next read.
+  std::string_view current() const { return line_; }
   void close() { file_.close(); }
 
  private:
@@ -101,6 +103,7 @@ class ModelLines {
   }
 
   TextFile& file_;
+  std::string_view line_;  // in the file's block
   long number_ = 0;
 };
 
@@ -149,6 +152,7 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   headinfo.purity_cut[s] = h[11].real;
   headinfo.boost_mode[s] = h[12].real;
 
+  check_model_header(lines.current(), tree_num);
   // Weights, ten to a line; with no trees one line is still passed over.
   if (tree_num <= 0) lines.need({LineName::Kind::weights_line});
   for (int32_t first = 0; first < tree_num; first += 10) {

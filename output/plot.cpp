@@ -1,10 +1,14 @@
 #include "output/plot.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "format/rz_layout.h"
 #include "hbook_api/hbook_routines.h"
 #include "hbook_api/hbook_status.h"
+#include "output/file_replacement.h"
+#include "output/ntuple_file_plan.h"
 #include "output/ntuple_ids.h"
 #include "state/analysis_state.h"
 
@@ -16,6 +20,7 @@ namespace {
 constexpr std::string_view kTop = "RWN";  // top directory of the ntuple file
 constexpr std::string_view kFileName = "trelvander.ntp";
 constexpr std::string_view kNewFile = "N";
+constexpr std::string_view kNewExtendedFile = "NQE";  // quota from IQUEST(10)
 constexpr std::string_view kNoOption = " ";
 constexpr std::string_view kPerformanceTitle = "boosting performance";
 constexpr std::string_view kProbabilityTitle = "signal probability";
@@ -54,6 +59,9 @@ struct DirectoryPath {
   }
 };
 
+bool extended_layout = false;  // chosen by plan_ntuple_file
+bool file_replaced = true;     // false once the run's file did not replace the old one
+
 void change_directory(DirectoryPath path) {
   hcdir_(path.text, kNoOption.data(), path.length, kNoOption.size());
 }
@@ -70,8 +78,12 @@ void open_and_book() {
   const int32_t unit = 2;
   int32_t record_length = 1024;
   int32_t status = 0;
-  hropen_(&unit, kTop.data(), kFileName.data(), kNewFile.data(), &record_length, &status,
-          kTop.size(), kFileName.size(), kNewFile.size());
+  // The library reads the quota of option "Q" from IQUEST(10).
+  if (extended_layout) quest_[9] = static_cast<int32_t>(format::kExtendedRunQuota);
+  const std::string_view option = extended_layout ? kNewExtendedFile : kNewFile;
+  const std::string file = begin_replacement(std::string(kFileName));
+  hropen_(&unit, kTop.data(), file.c_str(), option.data(), &record_length, &status, kTop.size(),
+          file.size(), option.size());
   book(kPerformanceNtuple, kPerformanceTitle, kPerformanceTags);
   book(kProbabilityNtuple, kProbabilityTitle, kProbabilityTags);
 }
@@ -82,6 +94,7 @@ void write_and_close() {
   int32_t cycle = 0;
   hrout_(&all, &cycle, kNoOption.data(), kNoOption.size());
   hrend_(kTop.data(), kTop.size());
+  file_replaced = finish_replacement(!hbook_layer_failed());
 }
 
 }  // namespace
@@ -93,6 +106,10 @@ void plot(PlotMode mode) {
   }
 }
 
-bool ntuple_file_failed() { return hbook_layer_failed(); }
+void plan_ntuple_file(int32_t tree_count, int32_t event_count) {
+  extended_layout = run_needs_extended_layout(tree_count, event_count);
+}
+
+bool ntuple_file_failed() { return hbook_layer_failed() || !file_replaced; }
 
 }  // namespace bdt

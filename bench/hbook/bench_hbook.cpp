@@ -98,16 +98,14 @@ void BM_AppendRowNoDisk(benchmark::State& state) {
 BENCHMARK(BM_AppendRowNoDisk)->Iterations(5000000)->Unit(benchmark::kNanosecond);
 
 // The program's largest run: 100 scans of 506 rows of ntuple 10 and
-// 110,000 of ntuple 12 (11,050,600 rows, ~271 MB in the extended layout),
-// HROUT and HREND included. Opened with "N" it outgrows the default quota
-// and is rebuilt in the extended layout on the way (the program's case);
-// opened with "NQE" it is written in that layout from the start, which
-// shows what the switch costs.
-void full_size_run(benchmark::State& state, const char* option) {
+// 110,000 of ntuple 12 (11,050,600 rows, ~271 MB), HROUT and HREND
+// included, opened with "NQE" and quota 100,000 as the program plans it
+// (the default quota cannot hold it).
+void BM_FullSizeRun(benchmark::State& state) {
   const std::string path = bench_file("bench_full.ntp");
   off_t bytes = 0;
   for (auto _ : state) {
-    open_run(path, option);
+    open_run(path, "NQE");
     const int32_t id10 = 10, id12 = 12;
     size_t i = 0;
     for (int scan = 0; scan < 100; ++scan) {
@@ -125,15 +123,7 @@ void full_size_run(benchmark::State& state, const char* option) {
       benchmark::Counter(11050600.0 * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
-
-void BM_FullSizeRun(benchmark::State& state) { full_size_run(state, "N"); }
 BENCHMARK(BM_FullSizeRun)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FullSizeRunExtendedFromTheStart(benchmark::State& state) { full_size_run(state, "NQE"); }
-BENCHMARK(BM_FullSizeRunExtendedFromTheStart)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 // The yardstick: the same number of bytes written with plain 1 MiB writes.
 void BM_SequentialWrite(benchmark::State& state) {
@@ -152,7 +142,7 @@ void BM_SequentialWrite(benchmark::State& state) {
     unlink(path.c_str());
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(total));
 }
 BENCHMARK(BM_SequentialWrite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -37,21 +37,21 @@ class FullSizeFiles {
 
  private:
   FullSizeFiles() {
-    bdtgen::Options options;
+    gen::Options options;
     options.seed = 7;
     options.trees = 1000;
     options.nodes = max_nodes;
     options.signal = 55000;
     options.background = 55000;
-    text_ = bdtgen::generate(options);
+    text_ = gen::generate(options);
     dir_ = (std::filesystem::temp_directory_path() / "bdteval-readers-XXXXXX").string();
     if (!mkdtemp(dir_.data())) throw std::runtime_error("cannot create a scratch directory");
-    bdtgen::write_files(text_, dir_);
+    gen::write_files(text_, dir_);
     std::filesystem::current_path(dir_);  // the readers take fixed names here
   }
   ~FullSizeFiles() { std::filesystem::remove_all(dir_); }
 
-  bdtgen::GeneratedFiles text_;
+  gen::GeneratedFiles text_;
   std::string dir_;
 };
 

@@ -17,7 +17,7 @@ void load_full_size_inputs() {
   if (loaded) return;
   loaded = true;
 
-  bdtgen::Options options;
+  bdt::gen::Options options;
   options.seed = 7;
   options.trees = kFullTrees;
   options.nodes = max_nodes;
@@ -26,7 +26,7 @@ void load_full_size_inputs() {
 
   std::string dir = (std::filesystem::temp_directory_path() / "bdteval-bench-XXXXXX").string();
   if (!mkdtemp(dir.data())) throw std::runtime_error("cannot create a scratch directory");
-  bdtgen::write_files(bdtgen::generate(options), dir);
+  bdt::gen::write_files(bdt::gen::generate(options), dir);
 
   // The readers take fixed names in the current directory.
   const auto here = std::filesystem::current_path();

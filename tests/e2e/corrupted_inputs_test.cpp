@@ -46,7 +46,11 @@ std::string damage(std::string text, Lcg& rng) {
 void expect_clean_outcome(const test::ProgramResult& r, const std::string& what) {
   ASSERT_LT(r.status, 128) << what << ": ended by signal " << r.status - 128 << "\n" << r.err;
   if (r.status == 0) {
-    EXPECT_EQ(r.err, "") << what;
+    // At most the warning about counts that the damage made disagree with the events.
+    if (!r.err.empty()) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\n" << r.err;
+      EXPECT_EQ(r.err.rfind("bdteval: warning: ", 0), 0u) << what << "\n" << r.err;
+    }
   } else {
     EXPECT_EQ(r.status, 1) << what << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\n" << r.err;

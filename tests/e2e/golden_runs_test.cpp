@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ std::vector<std::string> golden_cases() {
     if (fs::exists(entry.path() / "expected.out")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// What standard error holds after a normal run with this report: a warning
+// when the events read (first value of the first line) differ from the sum
+// of the two counts that follow.
+std::string count_warning(const std::string& report) {
+  std::istringstream first_line(report.substr(0, report.find('\n')));
+  std::string label;
+  long long events = 0, signal = 0, background = 0;
+  first_line >> label >> events >> signal >> background;
+  if (events == signal + background) return "";
+  return "bdteval: warning: test.dat holds " + std::to_string(events) + " events, its counts say " +
+         std::to_string(signal) + " signal + " + std::to_string(background) +
+         " background; the efficiencies use the counts\n";
 }
 
 bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
@@ -54,7 +69,7 @@ TEST_P(GoldenRun, MatchesTheReferenceRun) {
   const int expected_status = std::stoi(test::read_file(golden / "expected.rc"));
   if (expected_status == 0) {
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, count_warning(test::read_file(golden / "expected.out")));
   } else {
     EXPECT_NE(result.status, 0);
     EXPECT_LT(result.status, 128) << "ended by a signal";
@@ -76,7 +91,7 @@ TEST_P(GoldenRun, MatchesTheReferenceRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(golden_cases()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& case_info) { return case_info.param; });
 
 TEST(Arguments, AreIgnored) {
   const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / "worked_example";
@@ -84,10 +99,14 @@ TEST(Arguments, AreIgnored) {
   ScratchDir dir;
   for (const char* input : {"treeindex.dat", "test.dat"}) fs::copy_file(golden / input, dir.file(input));
   const auto plain = run_program({BDTEVAL_BIN}, dir.path());
-  const auto with_args = run_program({BDTEVAL_BIN, "--help", "-x", "other.dat"}, dir.path());
+  const auto with_args = run_program({BDTEVAL_BIN, "-x", "other.dat", "--", "--help"}, dir.path());
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(with_args.status, 0);
   EXPECT_EQ(with_args.out, plain.out);
+  // Said once on standard error, each argument as it came.
+  EXPECT_EQ(with_args.err,
+            "bdteval: arguments ignored, bdteval takes none (see bdteval --help): \"-x\" "
+            "\"other.dat\" \"--help\"\n");
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
 #include "tests/faults/fault_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
-
-#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace bdt::test {
 
@@ -51,17 +50,26 @@ ProgramResult run_bdteval(const std::string& dir, const std::string& shell_setup
   return run_program({"/bin/sh", "-c", shell_setup + "; exec \"$0\"", BDTEVAL_BIN}, dir);
 }
 
-StartedRun::StartedRun(const std::string& dir) {
+StartedRun::StartedRun(const std::string& dir, bool report_through_pipe) {
   const std::string out = capture_.file("stdout"), err = capture_.file("stderr");
+  int report[2] = {-1, -1};
+  if (report_through_pipe) {
+    if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    fcntl(report[1], F_SETPIPE_SZ, 4096);
+    report_pipe_ = report[0];
+    through_pipe_ = true;
+  }
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int o =
+        report_through_pipe ? report[1] : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
     execl(BDTEVAL_BIN, BDTEVAL_BIN, static_cast<char*>(nullptr));
     _exit(127);
   }
+  if (report_through_pipe) close(report[1]);
 }
 
 StartedRun::~StartedRun() {
@@ -75,13 +83,29 @@ bool StartedRun::running() {
   return !reaped_;
 }
 
+void StartedRun::kill(int signal_number) {
+  if (!reaped_) ::kill(pid_, signal_number);
+}
+
 ProgramResult StartedRun::finish() {
+  std::string report;
+  if (report_pipe_ >= 0) {
+    char buffer[65536];
+    for (ssize_t n; (n = read(report_pipe_, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      report.append(buffer, static_cast<size_t>(n));
+    }
+    close(report_pipe_);
+    report_pipe_ = -1;
+  }
   while (!reaped_) {
     if (waitpid(pid_, &wait_status_, 0) == pid_) reaped_ = true;
   }
   ProgramResult result;
-  result.status = WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
-  result.out = capture_.read("stdout");
+  result.status =
+      WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
+  result.out = through_pipe_ ? report : capture_.read("stdout");
   result.err = capture_.read("stderr");
   return result;
 }

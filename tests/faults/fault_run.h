@@ -24,20 +24,26 @@ const std::string& reference_ntuple_file();
 ProgramResult run_bdteval(const std::string& dir, const std::string& shell_setup = "");
 
 // bdteval started in `dir` without waiting for it, for tests that act on
-// its files while it runs.
+// its files while it runs. With `report_through_pipe`, standard output is a
+// pipe of one page that the test leaves unread until finish(): the run
+// stops at its first report lines after the header until then.
 class StartedRun {
  public:
-  explicit StartedRun(const std::string& dir);
+  explicit StartedRun(const std::string& dir, bool report_through_pipe = false);
   ~StartedRun();  // waits, if finish() was not called
   StartedRun(const StartedRun&) = delete;
   StartedRun& operator=(const StartedRun&) = delete;
 
   // Whether the run is still going.
   bool running();
+  // Sends the run `signal_number`.
+  void kill(int signal_number);
   ProgramResult finish();
 
  private:
   ScratchDir capture_;
+  bool through_pipe_ = false;
+  int report_pipe_ = -1;  // its read end, until finish()
   int pid_ = -1;
   bool reaped_ = false;
   int wait_status_ = 0;

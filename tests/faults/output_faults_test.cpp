@@ -1,14 +1,15 @@
 // Outputs that cannot be written. The ntuple file: the run goes on to the
 // end (the whole report on standard output), then one line on standard
-// error names the file and the system's reason, and the status is 2. The
-// report itself: the ntuple file is still written, the status is 2.
+// error names the file and the system's reason, and the status is 2; a
+// previous file of that name is left as it was. The report itself: the
+// ntuple file is still written, the status is 2.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,14 +33,26 @@ struct OutputFault {
   const char* what;
   std::function<void(const ExampleDir&)> setup;
   std::string shell_setup;
-  const char* message;
+  const char* message;  // the diagnostic, as an extended regular expression
 };
 
 void expect_run_went_on(const test::ProgramResult& r, const char* message) {
   ASSERT_LT(r.status, 128) << "ended by a signal\n" << r.err;
   EXPECT_EQ(r.status, kOutputFailure) << r.err;
   EXPECT_EQ(r.out, test::reference_run().out);
-  EXPECT_EQ(r.err, std::string(message) + "\n");
+  EXPECT_EQ(test::line_count(r.err), 1) << r.err;
+  EXPECT_THAT(r.err, ::testing::MatchesRegex(std::string(message) + "\n"));
+}
+
+// Names in the folder besides the inputs.
+std::vector<std::string> other_files(const test::ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "test.dat" && name != "treeindex.dat") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // (ID, entries) of every ntuple in the file.
@@ -48,9 +61,7 @@ std::vector<std::pair<int32_t, uint64_t>> listing(const std::string& path) {
   try {
     const auto file = ntp::NtupleFile::open(path);
     for (const auto& nt : file.ntuples()) out.emplace_back(nt.id, nt.entries);
-  } catch (const ntp::Error& e) {
-    ADD_FAILURE() << path << ": " << e.what();
-  }
+  } catch (const ntp::Error& e) { ADD_FAILURE() << path << ": " << e.what(); }
   return out;
 }
 
@@ -59,7 +70,8 @@ std::vector<std::pair<int32_t, uint64_t>> listing(const std::string& path) {
 void expect_complete_ntuple_file(const ExampleDir& dir) {
   const std::string written = dir.read(kNtuple);
   EXPECT_EQ(written.size(), test::reference_ntuple_file().size());
-  EXPECT_EQ(written.find("TOTAL/SGNL/BKGD_test="), std::string::npos) << "the report went into the file";
+  EXPECT_EQ(written.find("TOTAL/SGNL/BKGD_test="), std::string::npos)
+      << "the report went into the file";
   test::ScratchDir reference;
   reference.write(kNtuple, test::reference_ntuple_file());
   EXPECT_EQ(listing(dir.file(kNtuple)), listing(reference.file(kNtuple)));
@@ -69,16 +81,20 @@ TEST(OutputFaults, NtupleFileThatCannotBeWritten) {
   const OutputFault cases[] = {
       {"the name is taken by a directory",
        [](const ExampleDir& d) { fs::create_directory(d.file(kNtuple)); }, "",
-       "hbook: trelvander.ntp: cannot create: Is a directory"},
+       "bdteval: cannot write trelvander\\.ntp: Is a directory"},
       {"the name leads into a missing directory",
        [](const ExampleDir& d) { fs::create_symlink(d.file("gone/out.ntp"), d.file(kNtuple)); }, "",
-       "hbook: trelvander.ntp: cannot create: No such file or directory"},
-      {"the disk is full", [](const ExampleDir& d) { fs::create_symlink("/dev/full", d.file(kNtuple)); },
-       "", "hbook: trelvander.ntp: cannot write: No space left on device"},
+       "bdteval: trelvander\\.ntp: cannot create /.*/gone/out\\.ntp\\.tmp-XXXXXX: "
+       "No such file or directory"},
+      // A device is written in place: there is no file to keep.
+      {"the disk is full",
+       [](const ExampleDir& d) { fs::create_symlink("/dev/full", d.file(kNtuple)); }, "",
+       "hbook: trelvander\\.ntp: cannot write: No space left on device"},
       // 256 blocks: 128 or 256 KiB, by the shell's unit; the report is
       // 52 KiB and the ntuple file 504 KiB, so the limit is met halfway.
       {"the file outgrows the size limit halfway", [](const ExampleDir&) {},
-       "trap '' XFSZ; ulimit -f 256", "hbook: trelvander.ntp: cannot write: File too large"},
+       "trap '' XFSZ; ulimit -f 256",
+       "hbook: trelvander\\.ntp\\.tmp-[A-Za-z0-9]{6}: cannot write: File too large"},
   };
   for (const OutputFault& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,66 +105,58 @@ TEST(OutputFaults, NtupleFileThatCannotBeWritten) {
 }
 
 TEST(OutputFaults, SizeLimitIsMetWhileTheFileIsWritten) {
+  // The limit is met at a write, long after the file was created: the
+  // half-written file goes, the previous one stays.
   ExampleDir dir;
-  test::run_bdteval(dir.path(), "trap '' XFSZ; ulimit -f 256");
-  const auto size = fs::file_size(dir.file(kNtuple));
-  EXPECT_GT(size, 0u);
-  EXPECT_LT(size, test::reference_ntuple_file().size());
+  const std::string previous = "the previous result\n";
+  dir.write(kNtuple, previous);
+  const auto r = test::run_bdteval(dir.path(), "trap '' XFSZ; ulimit -f 256");
+  EXPECT_EQ(r.status, kOutputFailure);
+  EXPECT_NE(r.err.find("cannot write: File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read(kNtuple), previous);
+  EXPECT_EQ(other_files(dir), std::vector<std::string>{kNtuple});
 }
 
 TEST(OutputFaults, DirectoryWithoutWritePermission) {
   if (test::running_as_root()) GTEST_SKIP() << "permissions do not bind root";
   ExampleDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-  expect_run_went_on(test::run_bdteval(dir.path()), "hbook: trelvander.ntp: cannot create: Permission denied");
+  expect_run_went_on(test::run_bdteval(dir.path()),
+                     "bdteval: trelvander\\.ntp: cannot create trelvander\\.ntp\\.tmp-XXXXXX: "
+                     "Permission denied");
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The inputs are named pipes, so the test knows where the run is: once it
-// opens treeindex.dat it has created the ntuple file and read the events.
-// Then the directory goes away, with the ntuple file in it, and the run
-// writes the whole file into an inode that no name leads to: a lost file,
-// which must not pass for a written one.
+// The report goes to a pipe the test does not read yet, so the run stops
+// early in its scoring, its file created. Then the directory goes away,
+// with the file in it, and the run writes the whole file into an inode
+// that no name leads to: a lost file, which must not pass for a written one.
 TEST(OutputFaults, DirectoryRemovedWhileTheRunGoesOn) {
-  signal(SIGPIPE, SIG_IGN);  // a run that stops reading must not end the test
-  const std::string examples = std::string(BDTEVAL_SOURCE_DIR) + "/examples/";
-  test::ScratchDir dir;
-  for (const char* input : {"test.dat", "treeindex.dat"}) ASSERT_EQ(mkfifo(dir.file(input).c_str(), 0600), 0);
-  test::StartedRun run(dir.path());
-
-  const int events = test::open_pipe_when_read(dir.file("test.dat"), run);
-  ASSERT_GE(events, 0);
-  EXPECT_TRUE(write_all(events, test::read_file(examples + "test.dat")));
-  close(events);
-
-  const int model = test::open_pipe_when_read(dir.file("treeindex.dat"), run);
-  ASSERT_GE(model, 0);
-  for (const char* name : {"trelvander.ntp", "test.dat", "treeindex.dat"}) fs::remove(dir.file(name));
-  ASSERT_TRUE(fs::remove(dir.path()));
-  EXPECT_TRUE(write_all(model, test::read_file(examples + "treeindex.dat")));
-  close(model);
+  ExampleDir dir;
+  test::StartedRun run(dir.path(), true);
+  std::string temporary;
+  while (temporary.empty()) {
+    ASSERT_TRUE(run.running()) << "the run ended before it created its file";
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("trelvander.ntp.tmp-")) temporary = name;
+    }
+  }
+  fs::remove_all(dir.path());
 
   const auto r = run.finish();
   ASSERT_LT(r.status, 128) << "ended by a signal\n" << r.err;
   EXPECT_EQ(r.status, kOutputFailure) << r.err;
   EXPECT_EQ(r.out, test::reference_run().out);
   EXPECT_EQ(test::line_count(r.err), 1) << r.err;
-  EXPECT_NE(r.err.find("trelvander.ntp"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(temporary), std::string::npos) << r.err;
 }
 
 TEST(ReportFaults, StandardOutputOnAFullDisk) {
   ExampleDir dir;
   const auto r = test::run_bdteval(dir.path(), "exec >/dev/full");
   EXPECT_EQ(r.status, kOutputFailure);
-  EXPECT_EQ(r.err, "bdteval: cannot write the report to standard output: No space left on device\n");
+  EXPECT_EQ(r.err,
+            "bdteval: cannot write the report to standard output: No space left on device\n");
   expect_complete_ntuple_file(dir);
 }
 
@@ -167,7 +175,9 @@ TEST(ReportFaults, StandardErrorClosedWhenTheInputFails) {
   dir.write("treeindex.dat", " x\n");
   const auto r = test::run_bdteval(dir.path(), "exec 2>&-");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(dir.read(kNtuple).find("bdteval:"), std::string::npos) << "the diagnostic went into the file";
+  // The inputs come first: no ntuple file exists for the diagnostic to go to.
+  EXPECT_FALSE(fs::exists(dir.file(kNtuple)));
+  EXPECT_TRUE(other_files(dir).empty());
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_P(Corpus, EveryInputRunsClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, Corpus, ::testing::ValuesIn(kTargets),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct Finding {
   Target target;
@@ -104,8 +104,8 @@ class Regression : public ::testing::TestWithParam<Finding> {};
 TEST_P(Regression, RunsClean) { replay(GetParam().target.entry, GetParam().file); }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Regression);
-INSTANTIATE_TEST_SUITE_P(Found, Regression, ::testing::ValuesIn(findings()), [](const auto& info) {
-  std::string name = std::string(info.param.target.name) + "_" + info.param.file.stem().string();
+INSTANTIATE_TEST_SUITE_P(Found, Regression, ::testing::ValuesIn(findings()), [](const auto& case_info) {
+  std::string name = std::string(case_info.param.target.name) + "_" + case_info.param.file.stem().string();
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;

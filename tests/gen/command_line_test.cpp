@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@
 
 namespace {
 
-using Action = bdtgen::CommandLine::Action;
+using Action = bdt::gen::CommandLine::Action;
 
 std::vector<std::string_view> words(std::string_view line)
 {
@@ -34,12 +35,14 @@ struct RefusedCase {
     const char* message_part;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "bdtgen " << c.args; }
+
 class RefusedOptions : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedOptions, AreUsageErrors)
 {
     const auto args = words(GetParam().args);
-    const auto cl = bdtgen::parse_command_line(args);
+    const auto cl = bdt::gen::parse_command_line(args);
     EXPECT_EQ(cl.action, Action::usage_error);
     EXPECT_NE(cl.error.find(GetParam().message_part), std::string::npos) << cl.error;
 }
@@ -49,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"", "no output directory"},
                       RefusedCase{"--trees 5", "no output directory"},
                       RefusedCase{"a b", "more than one"},
-                      RefusedCase{"--bogus 1 out", "unknown option --bogus"},
-                      RefusedCase{"out --seed", "--seed needs a value"},
+                      RefusedCase{"--bogus 1 out", "unknown option '--bogus'"},
+                      RefusedCase{"out --seed", "option '--seed' needs a value"},
                       RefusedCase{"--seed -1 out", "--seed -1"},
                       RefusedCase{"--seed 12x out", "--seed 12x"},
                       RefusedCase{"--trees 1001 out", "--trees 1001"},
@@ -68,7 +71,7 @@ TEST(AcceptedOptions, SetEveryField)
 {
     const auto args = words("--seed=18446744073709551615 --trees 1000 --nodes=3 --signal 60000 "
                             "--background 50000 --purity-cut 0.25 --epsilon-boost dir/out");
-    const auto cl = bdtgen::parse_command_line(args);
+    const auto cl = bdt::gen::parse_command_line(args);
     ASSERT_EQ(cl.action, Action::run) << cl.error;
     EXPECT_EQ(cl.options.seed, 18446744073709551615ULL);
     EXPECT_EQ(cl.options.trees, 1000);
@@ -83,7 +86,7 @@ TEST(AcceptedOptions, SetEveryField)
 TEST(AcceptedOptions, HelpWinsOverEverythingElse)
 {
     const auto args = words("--trees 5000 --help");
-    EXPECT_EQ(bdtgen::parse_command_line(args).action, Action::help);
+    EXPECT_EQ(bdt::gen::parse_command_line(args).action, Action::help);
 }
 
 // The program itself: usage errors exit 2 with a message on stderr; a run
@@ -124,7 +127,7 @@ TEST_F(Program, ExitStatuses)
         EXPECT_EQ(run(c.args), c.status) << c.args;
         EXPECT_EQ(slurp("stderr").rfind("bdtgen: ", 0) == 0, c.message_on_stderr) << c.args;
     }
-    EXPECT_NE(slurp("stdout").find("usage: bdtgen"), std::string::npos);
+    EXPECT_NE(slurp("stdout").find("Usage: bdtgen"), std::string::npos);
 }
 
 TEST_F(Program, WritesTheInProcessFiles)
@@ -133,16 +136,56 @@ TEST_F(Program, WritesTheInProcessFiles)
                   (dir / "out").string()),
               0)
         << slurp("stderr");
-    bdtgen::Options o;
+    bdt::gen::Options o;
     o.seed = 9;
     o.trees = 13;
     o.nodes = 21;
     o.signal = 7;
     o.background = 4;
     o.epsilon_boost = true;
-    const auto expected = bdtgen::generate(o);
+    const auto expected = bdt::gen::generate(o);
     EXPECT_EQ(slurp("out/treeindex.dat"), expected.treeindex);
     EXPECT_EQ(slurp("out/test.dat"), expected.test);
+}
+
+// OUTDIR: created when missing, but never its parents (a mistyped path is
+// not built); inputs already there are kept unless --force says otherwise.
+TEST_F(Program, CreatesOnlyTheLastFolderAndKeepsExistingInputs)
+{
+    const std::string d = dir.string();
+    std::filesystem::create_directory(dir / "full");
+    scratch.write("full/test.dat", "an analyst's own events");
+    scratch.write("plain-file", "");
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {d + "/new", 0, ""},
+        {d + "/slash/", 0, ""},
+        {d + "/missing/new", 1,
+         "bdtgen: cannot create the folder " + d + "/missing/new: the folder " + d +
+             "/missing does not exist (only the last folder of OUTDIR is created)\n"},
+        {d + "/full", 1, "bdtgen: " + d + "/full/test.dat already exists; give --force to replace it\n"},
+        {d + "/plain-file", 1,
+         "bdtgen: cannot create the folder " + d + "/plain-file: something else of that name exists\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("--trees 2 --nodes 3 --signal 2 --background 1 " + c.args), c.status) << c.args;
+        EXPECT_EQ(slurp("stderr"), c.err) << c.args;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "new" / "test.dat"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "slash" / "treeindex.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    // A refusal writes neither file.
+    EXPECT_EQ(slurp("full/test.dat"), "an analyst's own events");
+    EXPECT_FALSE(std::filesystem::exists(dir / "full" / "treeindex.dat"));
+
+    ASSERT_EQ(run("--force --trees 2 --nodes 3 --signal 2 --background 1 " + d + "/full"), 0)
+        << slurp("stderr");
+    EXPECT_EQ(slurp("full/test.dat"), slurp("new/test.dat"));
+    EXPECT_EQ(slurp("full/treeindex.dat"), slurp("new/treeindex.dat"));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 namespace {
 
-using bdtgen::generate;
-using bdtgen::Options;
+using bdt::gen::generate;
+using bdt::gen::Options;
 
 Options small(std::uint64_t seed)
 {
@@ -27,7 +27,7 @@ Options small(std::uint64_t seed)
 std::uint64_t digest(std::string_view text)
 {
     std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
+    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
     return h;
 }
 

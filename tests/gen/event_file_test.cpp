@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -18,26 +19,28 @@ struct EventCase {
     const char* counts_line;
 };
 
+void PrintTo(const EventCase& c, std::ostream* os) { *os << "counts " << c.counts_line; }
+
 class EventFile : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(EventFile, CountsLineThenOneLineOf52ValuesPerEvent)
 {
     const EventCase& c = GetParam();
-    bdtgen::Options o;
+    bdt::gen::Options o;
     o.seed = 5;
     o.trees = 0;
     o.signal = c.signal;
     o.background = c.background;
-    const std::string text = bdtgen::generate(o).test;
+    const std::string text = bdt::gen::generate(o).test;
 
-    const auto lines = bdtgen_test::split_lines(text);
+    const auto lines = bdt::gen::test::split_lines(text);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(1 + c.signal + c.background));
     EXPECT_EQ(lines[0], c.counts_line);
 
     // Only what a free-format reader takes: digits, point, sign, blank, E.
     EXPECT_EQ(text.find_first_not_of("0123456789.-+E \n"), std::string::npos);
 
-    const auto events = bdtgen_test::read_events(text);
+    const auto events = bdt::gen::test::read_events(text);
     for (std::size_t i = 0; i < events.events.size(); ++i) {
         const auto& e = events.events[i];
         ASSERT_EQ(e.size(), 52u) << "event " << i + 1;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@
 
 namespace {
 
-using bdtgen_test::split_lines;
+using bdt::gen::test::split_lines;
 
 const std::regex kE12_5(R"( *-?0\.[0-9]{5}E[+-][0-9]{2})");
 const std::regex kF10_2(R"( *-?[0-9]+\.[0-9]{2})");
@@ -55,12 +56,17 @@ struct LayoutCase {
     const char* boost_field;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.trees << " trees of " << c.nodes << " nodes" << (c.epsilon ? ", epsilon boost" : "");
+}
+
 class ModelLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ModelLayout, EveryLineHasItsFixedColumns)
 {
     const LayoutCase& c = GetParam();
-    bdtgen::Options o;
+    bdt::gen::Options o;
     o.seed = 11;
     o.trees = c.trees;
     o.nodes = c.nodes;
@@ -68,7 +74,7 @@ TEST_P(ModelLayout, EveryLineHasItsFixedColumns)
     o.purity_cut = c.purity_cut;
     o.signal = 1;
     o.background = 1;
-    const std::string text = bdtgen::generate(o).treeindex;
+    const std::string text = bdt::gen::generate(o).treeindex;
     const auto lines = split_lines(text);
 
     const int weight_lines = c.trees > 0 ? (c.trees + 9) / 10 : 1;
@@ -77,8 +83,8 @@ TEST_P(ModelLayout, EveryLineHasItsFixedColumns)
     expect_fields(lines[0], 13, 10, [](int j, std::string_view f) {
         return matches(f, j <= 2 ? kF10_2 : j <= 9 ? kInt : kF10_5);
     }, "header");
-    EXPECT_EQ(bdtgen_test::columns(lines[0], 79, 88), std::to_string(c.nodes));
-    EXPECT_EQ(bdtgen_test::columns(lines[0], 90, 99), std::to_string(c.trees));
+    EXPECT_EQ(bdt::gen::test::columns(lines[0], 79, 88), std::to_string(c.nodes));
+    EXPECT_EQ(bdt::gen::test::columns(lines[0], 90, 99), std::to_string(c.trees));
     EXPECT_EQ(lines[0].substr(122, 10), c.purity_field);
     EXPECT_EQ(lines[0].substr(133, 10), c.boost_field);
 
@@ -113,18 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
 // terminal and written as all zeros.
 TEST(ModelLayout, SmallestTreeIsOneSplitAndTwoZeroRecords)
 {
-    bdtgen::Options o;
+    bdt::gen::Options o;
     o.trees = 1;
     o.nodes = 3;
     o.signal = 0;
     o.background = 0;
-    const std::string text = bdtgen::generate(o).treeindex;
+    const std::string text = bdt::gen::generate(o).treeindex;
     const auto lines = split_lines(text);
     ASSERT_EQ(lines.size(), 5u);
     const std::string_view root = lines[2];
-    EXPECT_EQ(bdtgen_test::columns(root, 28, 39), "3");
-    EXPECT_EQ(bdtgen_test::columns(root, 41, 52), "2");
-    const auto var = bdtgen_test::to_int(bdtgen_test::columns(root, 54, 65));
+    EXPECT_EQ(bdt::gen::test::columns(root, 28, 39), "3");
+    EXPECT_EQ(bdt::gen::test::columns(root, 41, 52), "2");
+    const auto var = bdt::gen::test::to_int(bdt::gen::test::columns(root, 54, 65));
     EXPECT_GE(var, 1);
     EXPECT_LE(var, 52);
     EXPECT_EQ(lines[3], "  0.00000E+00  0.00000E+00            0            0            0  0.00000E+00");
@@ -136,6 +142,8 @@ struct RealCase {
     const char* text;
 };
 
+void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class E12_5Form : public ::testing::TestWithParam<RealCase> {};
 
 // The 0.ddddd form keeps 5 significant digits, rounds to nearest, and the
@@ -144,9 +152,9 @@ TEST_P(E12_5Form, WritesAndReadsBack)
 {
     const RealCase& c = GetParam();
     std::string out;
-    bdtgen::append_e12_5(out, c.value);
+    bdt::gen::append_e12_5(out, c.value);
     EXPECT_EQ(out, c.text);
-    EXPECT_EQ(bdtgen::as_written_e12_5(c.value), std::stof(c.text));
+    EXPECT_EQ(bdt::gen::as_written_e12_5(c.value), std::stof(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,6 +170,8 @@ struct FreeCase {
     const char* text;
 };
 
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class FreeRealForm : public ::testing::TestWithParam<FreeCase> {};
 
 // Event values: at most 6 significant digits, whole numbers without a point,
@@ -169,7 +179,7 @@ class FreeRealForm : public ::testing::TestWithParam<FreeCase> {};
 TEST_P(FreeRealForm, IsShortAndUpperCase)
 {
     std::string out;
-    bdtgen::append_free_real(out, GetParam().value);
+    bdt::gen::append_free_real(out, GetParam().value);
     EXPECT_EQ(out, GetParam().text);
 }
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace bdtgen_test {
+namespace bdt::gen::test {
 
 std::vector<std::string_view> split_lines(std::string_view text)
 {
@@ -118,4 +118,4 @@ double score(const ReadModel& model, const std::vector<double>& event)
     return total;
 }
 
-}  // namespace bdtgen_test
+}  // namespace bdt::gen::test

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bdtgen_test {
+namespace bdt::gen::test {
 
 std::vector<std::string_view> split_lines(std::string_view text);  // text must end in '\n'
 
@@ -46,4 +46,4 @@ ReadEvents read_events(std::string_view test);
 // Boosted score of one event, walking every tree the way bdteval does.
 double score(const ReadModel& model, const std::vector<double>& event);
 
-}  // namespace bdtgen_test
+}  // namespace bdt::gen::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,8 +14,8 @@
 
 namespace {
 
-using bdtgen_test::Node;
-using bdtgen_test::ReadModel;
+using bdt::gen::test::Node;
+using bdt::gen::test::ReadModel;
 
 bool is_zero_record(const Node& n)
 {
@@ -36,9 +37,11 @@ std::string name_of(const ModelCase& c)
            (c.epsilon ? "_eps" : "_ada");
 }
 
-bdtgen::Options options_for(const ModelCase& c, int events_per_class)
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << name_of(c); }
+
+bdt::gen::Options options_for(const ModelCase& c, int events_per_class)
 {
-    bdtgen::Options o;
+    bdt::gen::Options o;
     o.seed = c.seed;
     o.trees = c.trees;
     o.nodes = c.nodes;
@@ -63,7 +66,7 @@ class TreeSeparation : public ::testing::TestWithParam<ModelCase> {};
 TEST_P(TreeInvariants, EveryWalkEndsAtATerminalNode)
 {
     const ModelCase& c = GetParam();
-    const ReadModel m = bdtgen_test::read_model(bdtgen::generate(options_for(c, 1)).treeindex);
+    const ReadModel m = bdt::gen::test::read_model(bdt::gen::generate(options_for(c, 1)).treeindex);
     ASSERT_EQ(m.tree_num, c.trees);
     ASSERT_EQ(m.leaf_num, c.nodes);
 
@@ -111,13 +114,13 @@ TEST_P(TreeInvariants, EveryWalkEndsAtATerminalNode)
 TEST_P(TreeSeparation, SignalOutscoresBackground)
 {
     const ModelCase& c = GetParam();
-    const auto files = bdtgen::generate(options_for(c, 300));
-    const ReadModel m = bdtgen_test::read_model(files.treeindex);
-    const auto events = bdtgen_test::read_events(files.test);
+    const auto files = bdt::gen::generate(options_for(c, 300));
+    const ReadModel m = bdt::gen::test::read_model(files.treeindex);
+    const auto events = bdt::gen::test::read_events(files.test);
 
     std::vector<double> sig, bkg;
     for (std::size_t i = 0; i < events.events.size(); ++i)
-        (static_cast<int>(i) < events.nsig ? sig : bkg).push_back(bdtgen_test::score(m, events.events[i]));
+        (static_cast<int>(i) < events.nsig ? sig : bkg).push_back(bdt::gen::test::score(m, events.events[i]));
 
     double wins = 0;  // pairs ordered correctly; ties count half
     for (double s : sig)
@@ -130,7 +133,7 @@ TEST_P(TreeSeparation, SignalOutscoresBackground)
 // Cuts are not confined to a few variables.
 TEST(TreeVariables, CutsSpreadOverTheVariables)
 {
-    const ReadModel m = bdtgen_test::read_model(bdtgen::generate(bdtgen::Options{}).treeindex);
+    const ReadModel m = bdt::gen::test::read_model(bdt::gen::generate(bdt::gen::Options{}).treeindex);
     std::set<int> used;
     for (const Node& nd : m.nodes)
         if (nd.next_lt != 0) used.insert(nd.cut_var);

@@ -4,10 +4,11 @@
 
 #include <bit>
 #include <charconv>
-#include <vector>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace bdt {
 namespace {
@@ -19,6 +20,10 @@ struct RealCase {
   int implied_decimals;
   uint32_t expected_bits;
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) {
+  *os << '"' << c.text << "\" with " << c.implied_decimals << " implied decimals";
+}
 
 class FixedRealTest : public ::testing::TestWithParam<RealCase> {};
 

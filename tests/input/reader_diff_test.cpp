@@ -429,13 +429,13 @@ std::string varied_model(std::string text, std::mt19937_64& rng) {
 TEST_F(ReaderDiff, ModelFilesWellFormedVariedAndDamaged) {
   std::mt19937_64 rng(3);
   for (int round = 0; round < 30; ++round) {
-    bdtgen::Options options;
+    gen::Options options;
     options.seed = static_cast<uint64_t>(round) + 1;
     options.trees = 1 + static_cast<int>(rng() % 25);
     options.nodes = 3 + static_cast<int>(rng() % 87);
     options.signal = 20;
     options.background = 20;
-    const std::string text = bdtgen::generate(options).treeindex;
+    const std::string text = gen::generate(options).treeindex;
     expect_same_model(text, "generated, round " + std::to_string(round));
     for (int v = 0; v < 3; ++v)
       expect_same_model(varied_model(text, rng), "varied, round " + std::to_string(round));
@@ -445,13 +445,13 @@ TEST_F(ReaderDiff, ModelFilesWellFormedVariedAndDamaged) {
 }
 
 TEST_F(ReaderDiff, LargeModelAcrossBlocks) {
-  bdtgen::Options options;
+  gen::Options options;
   options.trees = 1000;
   options.nodes = 89;
   options.signal = 50;
   options.background = 50;
   std::mt19937_64 rng(5);
-  const std::string text = bdtgen::generate(options).treeindex;
+  const std::string text = gen::generate(options).treeindex;
   expect_same_model(text, "full size");
   expect_same_model(varied_model(text, rng), "full size, varied");
 }

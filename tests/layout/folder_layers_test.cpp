@@ -14,18 +14,23 @@ namespace bdt::test {
 namespace {
 
 const std::vector<FolderLayer> kLayers = {
+    {"bdteval", {}},                     // bdteval/version.h, generated from cmake/version.h.in
     {"format", {}},                      // the ntuple file's words, offsets and flags
     {"hbook_api", {}},                   // the HBOOK entry points and the backend's status query
     {"hbook", {"format", "hbook_api"}},  // the bundled HBOOK layer
     {"state", {}},                       // the static blocks
-    {"output", {"state", "hbook_api"}},
+    {"output", {"state", "format", "hbook_api"}},  // format/: the file's layout plan
     {"input", {"state", "output"}},
     {"scoring", {"state", "output"}},
-    {"driver", {"state", "hbook_api", "output", "input", "scoring"}},
-    {"tools/gen", {}},
+    {"driver", {"state", "hbook_api", "output", "input", "scoring", "bdteval"}},
+    {"tools/cli", {}},  // the command-line conventions the tools share
+    {"tools/gen", {"tools/cli", "bdteval"}},
     {"tools/ntpread", {"format"}},
-    {"tools/ntpdump", {"tools/ntpread"}},
-    {"tools/ntpplot", {"tools/ntpread"}},
+    {"tools/ntpdump", {"tools/ntpread", "tools/cli", "bdteval"}},
+    // ntpdump's table text (CSV quoting).
+    {"tools/ntpsummary", {"tools/ntpread", "tools/ntpdump", "tools/cli", "bdteval"}},
+    {"tools/ntpplot", {"tools/ntpread", "tools/ntpsummary", "tools/cli", "bdteval"}},
+    {"python", {"tools/ntpread"}},
 };
 
 // Not part of any program: they may include whatever they test or time.

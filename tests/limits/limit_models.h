@@ -120,7 +120,15 @@ inline Events banded_events(int64_t count, const std::string& nsig, const std::s
 inline void expect_computed(const ModelText& model, const Events& ev) {
   const auto run = test::run_on(test::model_file(model), test::event_file(ev));
   ASSERT_EQ(run.result.status, 0) << run.result.err;
-  EXPECT_EQ(run.result.err, "");
+  // Counts that disagree with the events read are worth a warning, nothing else is.
+  const long long events = static_cast<long long>(ev.values.size());
+  if (std::stoll(ev.nsig) + std::stoll(ev.nbkgd) == events) {
+    EXPECT_EQ(run.result.err, "");
+  } else {
+    EXPECT_EQ(run.result.err, "bdteval: warning: test.dat holds " + std::to_string(events) +
+                                  " events, its counts say " + ev.nsig + " signal + " + ev.nbkgd +
+                                  " background; the efficiencies use the counts\n");
+  }
   const test::Ntuples want = test::expected_ntuples(model, ev);
   test::expect_same_rows(run.ntuples, want);
   int positive = 0;

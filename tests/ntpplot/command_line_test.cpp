@@ -25,7 +25,9 @@ RunResult run_ntpplot(const std::vector<std::string>& args) {
   return bdt::test::run_program(argv, "", {}, "/dev/null");
 }
 
-std::size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+std::size_t lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 void expect_figure(const fs::path& prefix) {
   const std::string png = bdt::test::read_file(prefix.string() + ".png");
@@ -72,10 +74,31 @@ TEST(Ntpplot, DefaultOutputIsBesideTheFile) {
   expect_figure(dir.file("bdteval-performance"));
 }
 
+// Two runs with the same file name, as every run writes: one comparison
+// figure, by default in the current directory.
+TEST(Ntpplot, ComparesSeveralRunsOnOneFigure) {
+  const fs::path other = fs::path(BDTEVAL_GOLDEN_DIR) / "gen_2000x100" / "trelvander.ntp";
+  const fs::path empty = fs::path(BDTEVAL_GOLDEN_DIR) / "tree_num0" / "trelvander.ntp";
+  ScratchDir dir;
+  const RunResult r = bdt::test::run_program(
+      {NTPPLOT_EXE, example_file.string(), other.string(), empty.string()}, dir.path(), {},
+      "/dev/null");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  expect_figure(dir.file("bdteval-comparison"));
+  // A damaged run among them: no figure at all.
+  dir.write("short.ntp", bdt::test::read_file(other.string()).substr(0, 8192));
+  const RunResult bad = run_ntpplot(
+      {"-o", dir.file("bad"), "-l", "a", "-l", "b", example_file.string(), dir.file("short.ntp")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err.rfind("ntpplot: " + dir.file("short.ntp") + ": ", 0), 0u) << bad.err;
+  EXPECT_FALSE(fs::exists(dir.file("bad.png")));
+}
+
 TEST(Ntpplot, HelpGoesToStandardOutput) {
   const RunResult r = run_ntpplot({"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: ntpplot [--output PREFIX] FILE\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Usage: ntpplot [OPTIONS] FILE [FILE...]\n", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
 }
 
@@ -98,12 +121,15 @@ TEST_P(UsageErrors, ExitTwoWithAHint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UsageErrors,
-    ::testing::Values(UsageCase{"NoFile", {}}, UsageCase{"TwoFiles", {"a.ntp", "b.ntp"}},
+    ::testing::Values(UsageCase{"NoFile", {}},
+                      UsageCase{"MoreLabelsThanFiles", {"-l", "x", "--label=y", "a.ntp"}},
+                      UsageCase{"LabelWithoutName", {"a.ntp", "--label"}},
+                      UsageCase{"NineFiles", std::vector<std::string>(9, "a.ntp")},
                       UsageCase{"UnknownOption", {"--colour", "a.ntp"}},
                       UsageCase{"OutputWithoutPrefix", {"a.ntp", "--output"}},
                       UsageCase{"EmptyPrefix", {"--output=", "a.ntp"}},
                       UsageCase{"OutputTwice", {"-o", "x", "-o", "y", "a.ntp"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Ntpplot, DashDashEndsOptions) {
   ScratchDir dir;
@@ -136,6 +162,15 @@ TEST(Ntpplot, UnreadableFilesExitOneWithOneLine) {
     EXPECT_EQ(r.err.rfind("ntpplot: " + p.string() + ": ", 0), 0u) << r.err;
     EXPECT_FALSE(fs::exists(dir.file("figure.png"))) << "no figure from " << p;
   }
+}
+
+TEST(Ntpplot, UnfinishedFileGivesNoFigure) {
+  ScratchDir dir;
+  const std::string broken = std::string(BDTEVAL_GOLDEN_BROKEN_DIR) + "/trelvander.ntp";
+  const RunResult r = run_ntpplot({"-o", dir.file("figure"), broken});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("ntpplot: " + broken + ": incomplete file: ", 0), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(dir.file("figure.png")));
 }
 
 TEST(Ntpplot, UnwritableOutputExitsOne) {

@@ -59,6 +59,46 @@ TEST(FileSummary, GeneratedModel) {
   EXPECT_FALSE(n.purity || n.ratio || n.scores);
 }
 
+// The ROC curves follow the purity curves' tree counts; the last one is the
+// last scan; background counts at the ratio panel's targets come from the
+// same scans of ntuple 12.
+TEST(FileSummary, RocCurvesAndBackgroundCounts) {
+  OPEN_GOLDEN(file, golden(BDTEVAL_GOLDEN_DIR, "gen_2000x100"));
+  const FileSummary s = summarise(file);
+  ASSERT_EQ(s.roc_curves.size(), s.curves.size());
+  for (std::size_t i = 0; i < s.curves.size(); ++i) {
+    const RocCurve& roc = s.roc_curves[i];
+    EXPECT_EQ(roc.ntree, s.curves[i].ntree);
+    ASSERT_GE(roc.points.size(), 2u);
+    EXPECT_EQ(roc.points.front().sig_eff, 0);
+    EXPECT_EQ(roc.points.back().bkg_eff, 1);
+    // The legend's number is the scan's ROC integral.
+    for (const summary::ScanStats& scan : s.run.scans) {
+      if (scan.ntree == roc.ntree) {
+        EXPECT_EQ(roc.roc_integral, scan.roc_integral);
+      }
+    }
+  }
+  ASSERT_TRUE(s.last_roc);
+  EXPECT_EQ(s.last_roc->ntree, 100);
+  EXPECT_NEAR(s.last_roc->roc_integral, 0.99963, 5e-6);
+  ASSERT_EQ(s.ratio_background.size(), 3u);
+  for (const auto& per_target : s.ratio_background) ASSERT_EQ(per_target.size(), 10u);
+  // 10 trees, 30 % signal efficiency: background efficiency 0.8 % of 1000.
+  ASSERT_TRUE(s.ratio_background[0][0]);
+  EXPECT_NEAR(*s.ratio_background[0][0], 8.0, 1e-9);
+  EXPECT_FALSE(notices(s).roc);
+}
+
+TEST(FileSummary, RunWithoutSignalHasNoRocCurve) {
+  OPEN_GOLDEN(file, golden(BDTEVAL_GOLDEN_DIR, "nsig0"));
+  const FileSummary s = summarise(file);
+  EXPECT_EQ(s.run.scans.size(), 1u);
+  EXPECT_FALSE(s.last_roc);
+  EXPECT_TRUE(s.roc_curves.empty());
+  EXPECT_EQ(notices(s).roc, "no scan has both signal\nand background events");
+}
+
 TEST(FileSummary, WorkedExample) {
   OPEN_GOLDEN(file, golden(BDTEVAL_GOLDEN_DIR, "worked_example"));
   const FileSummary s = summarise(file);
@@ -94,6 +134,7 @@ TEST(FileSummary, FileWithNoRows) {
   EXPECT_EQ(n.purity, "no scans in this file");
   EXPECT_EQ(n.ratio, "no scans in this file");
   EXPECT_EQ(n.scores, "no scans in this file");
+  EXPECT_EQ(n.roc, "no scans in ntuple 12");
 }
 
 // Random bit patterns in every column: NaNs, infinities, huge values.

@@ -83,7 +83,7 @@ TEST_P(RatioAtEfficiency, SameAnswerWithThresholdsInReverseOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RatioAtEfficiency, ::testing::ValuesIn(ratio_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 std::vector<double> counts(double first, double last, double step) {
   std::vector<double> out;
@@ -124,7 +124,7 @@ TEST_P(PickScans, SpreadsOverTheRangeKeepingFirstAndLast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PickScans, ::testing::ValuesIn(pick_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(PickScans, RepeatedCountsStillGiveDistinctScans) {
   const std::vector<double> ntrees(20, 10.0);
@@ -181,7 +181,7 @@ TEST_P(RatioAxisChoice, LogOnlyWhereItHelps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RatioAxisChoice, ::testing::ValuesIn(axis_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(ScanSplitter, ARunOfOneNtreeIsOneScan) {
   std::vector<std::pair<double, std::size_t>> scans;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct GoldenCase {
   std::string ntp_path;
   std::string dump_path;
 };
+
+// Test listings name a case by its folder.
+inline void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 // Every folder of golden/ and golden-qe/ that holds a .ntp file.
 std::vector<GoldenCase> golden_cases();

@@ -2,9 +2,11 @@
 // library read it: same ntuples, titles, tags, entries and row bits.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/ntpread/golden_cases.h"
-#include "tools/ntpread/ntuple_file.h"
 #include "tests/ntpread/read_everything.h"
+#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::ntp {
 namespace {
@@ -83,6 +85,10 @@ struct RangeCase {
   int32_t id;
   uint64_t first, last;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) {
+  *os << c.golden << " ntuple " << c.id << " rows " << c.first << ":" << c.last;
+}
 
 class RowRange : public ::testing::TestWithParam<RangeCase> {};
 

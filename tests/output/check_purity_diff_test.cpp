@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,6 +103,8 @@ ScanOutput run_scan(CutScan scan, int32_t ntree) {
   return out;
 }
 
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
 class CheckPurityDiff : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(CheckPurityDiff, SameLinesAndRows) {
@@ -194,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         with(scan_case("all_nan", 10, 5.0f, Scores::ladder),
              [](ScanCase& c) { c.explicit_scores = std::vector<float>(500, kNaN); })),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
 }  // namespace bdt::test

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace bdt::test {
@@ -15,6 +16,8 @@ struct RealCase {
   uint32_t bits;
   const char* text;
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 // Each row is what the classic list-directed output writes for the value.
 class RealLayout : public ::testing::TestWithParam<RealCase> {};
@@ -51,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{0xFFC00000, "              NaN"},
         RealCase{0x7F800000, "         Infinity"},
         RealCase{0xFF800000, "        -Infinity"}),
-    [](const auto& info) {
+    [](const auto& case_info) {
       char name[16];
-      std::snprintf(name, sizeof name, "bits_%08X", info.param.bits);
+      std::snprintf(name, sizeof name, "bits_%08X", case_info.param.bits);
       return std::string(name);
     });
 

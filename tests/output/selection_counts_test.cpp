@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ int32_t by_definition(const std::vector<float>& scores, double threshold) {
   return n;
 }
 
+void PrintTo(const LadderCase& c, std::ostream* os) { *os << c.name; }
+
 class Ladder : public ::testing::TestWithParam<LadderCase> {};
 
 TEST_P(Ladder, BothFormsCountAsTheDefinition) {
@@ -75,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LadderCase{"one_threshold", 3.0f, 1}, LadderCase{"longest", 1.3e-3f, kMaxLadder},
                       LadderCase{"subnormal", 1.0e-40f, 21}, LadderCase{"huge", 3.0e35f, 101},
                       LadderCase{"huge_falling", -2.0e34f, 101}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 TEST(SortedScores, CountsAsTheDefinitionForAnyThreshold) {
   const LadderCase c{"sorted", 0.7f, 50};

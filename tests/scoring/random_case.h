@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace bdt::test {
@@ -28,6 +29,9 @@ struct RandomCase {
   bool shared_nodes = false;    // some branches lead into a split of another subtree
   Weights weights = Weights::positive;
 };
+
+// Test listings name a case by its shape.
+inline void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.name; }
 
 // Clears the model, event and count blocks and fills them as the case says.
 // tree_index, tree_combined and alpha_sum are left alone.

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                c.nbkgd = 250;
              }),
         make_case("no_events", 20, 30, 0)),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 // Weights that are infinite or NaN, in an order where scores become NaN
 // before a NaN weight arrives: which NaN each score ends up holding (sign

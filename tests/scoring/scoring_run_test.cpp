@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoringRun,
                                                       c.nbkgd = 500;
                                                     }),
                                            run_case("no_events", 37, 20, 0, [](RandomCase&) {})),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
 }  // namespace bdt::test

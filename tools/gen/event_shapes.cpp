@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace bdtgen {
+namespace bdt::gen {
 
 namespace {
 
@@ -75,4 +75,4 @@ void sample_event(const EventShapes& shapes, Rng& rng, bool signal, EventValues&
     out[51] = static_cast<float>(to_wall);
 }
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

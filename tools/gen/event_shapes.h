@@ -9,7 +9,7 @@
 
 #include "tools/gen/rng.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 inline constexpr int kVariables = 52;
 using EventValues = std::array<float, kVariables>;  // index 0 is variable 1
@@ -33,4 +33,4 @@ EventShapes make_event_shapes(std::uint64_t seed);
 
 void sample_event(const EventShapes& shapes, Rng& rng, bool signal, EventValues& out);
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

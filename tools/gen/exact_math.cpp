@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace bdtgen {
+namespace bdt::gen {
 
 double natural_log(double x)
 {
@@ -22,4 +22,4 @@ double natural_log(double x)
     return e * ln2 + 2.0 * sum;
 }
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

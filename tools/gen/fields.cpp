@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace bdtgen {
+namespace bdt::gen {
 
 namespace {
 
@@ -129,4 +129,4 @@ void append_free_real(std::string& out, float value)
     out.append(buf, res.ptr);
 }
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

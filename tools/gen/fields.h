@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace bdtgen {
+namespace bdt::gen {
 
 // " 0.ddddd E±ee" form, 12 columns, right-aligned: 5 significant digits.
 // |value| must lie within 1e-99 .. 1e99 or be zero.
@@ -31,4 +31,4 @@ void append_int(std::string& out, long long value);
 // exponent letter (the only one event readers must accept).
 void append_free_real(std::string& out, float value);
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

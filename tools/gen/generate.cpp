@@ -8,7 +8,7 @@
 #include "tools/gen/tree_grower.h"
 #include "tools/gen/writers.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 GeneratedFiles generate(const Options& options)
 {
@@ -34,15 +34,47 @@ void write_one(const std::filesystem::path& path, const std::string& text)
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
-}  // namespace
 
-void write_files(const GeneratedFiles& files, const std::filesystem::path& outdir)
+// The folder outdir would be created in ("out/" names the folder "out").
+std::filesystem::path parent_of(const std::filesystem::path& outdir)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(outdir, ec);
-    if (ec) throw std::runtime_error("cannot create " + outdir.string() + ": " + ec.message());
-    write_one(outdir / "treeindex.dat", files.treeindex);
-    write_one(outdir / "test.dat", files.test);
+    const std::filesystem::path dir = outdir.has_filename() ? outdir : outdir.parent_path();
+    return dir.parent_path().empty() ? std::filesystem::path(".") : dir.parent_path();
 }
 
-}  // namespace bdtgen
+void make_outdir(const std::filesystem::path& outdir)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(outdir, ec)) return;
+    if (fs::exists(outdir, ec))
+        throw std::runtime_error("cannot create the folder " + outdir.string() +
+                                 ": something else of that name exists");
+    fs::create_directory(outdir, ec);
+    if (!ec) return;
+    const fs::path parent = parent_of(outdir);
+    if (!fs::is_directory(parent, ec))
+        throw std::runtime_error("cannot create the folder " + outdir.string() + ": the folder " +
+                                 parent.string() +
+                                 " does not exist (only the last folder of OUTDIR is created)");
+    throw std::runtime_error("cannot create the folder " + outdir.string() + ": " + ec.message());
+}
+}  // namespace
+
+void write_files(const GeneratedFiles& files, const std::filesystem::path& outdir, Existing existing)
+{
+    make_outdir(outdir);
+    const std::filesystem::path treeindex = outdir / "treeindex.dat";
+    const std::filesystem::path test = outdir / "test.dat";
+    if (existing == Existing::refuse) {
+        for (const auto& path : {treeindex, test}) {
+            std::error_code ec;
+            if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
+                throw std::runtime_error(path.string() + " already exists; give --force to replace it");
+        }
+    }
+    write_one(treeindex, files.treeindex);
+    write_one(test, files.test);
+}
+
+}  // namespace bdt::gen

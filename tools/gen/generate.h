@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace bdtgen {
+namespace bdt::gen {
 
 inline constexpr int kMaxEvents = 110000;
 
@@ -27,8 +27,14 @@ struct GeneratedFiles {
 // Deterministic: equal options give byte-identical text.
 GeneratedFiles generate(const Options& options);
 
-// Writes outdir/treeindex.dat and outdir/test.dat, creating outdir if needed.
-// Throws std::runtime_error on failure.
-void write_files(const GeneratedFiles& files, const std::filesystem::path& outdir);
+// What write_files does with a treeindex.dat or test.dat already in outdir.
+enum class Existing { refuse, replace };
 
-}  // namespace bdtgen
+// Writes outdir/treeindex.dat and outdir/test.dat, creating outdir if needed
+// but not its parent folders (a mistyped path is not built). Existing inputs
+// are replaced only when asked: neither file is written when one is refused.
+// Throws std::runtime_error on failure.
+void write_files(const GeneratedFiles& files, const std::filesystem::path& outdir,
+                 Existing existing = Existing::refuse);
+
+}  // namespace bdt::gen

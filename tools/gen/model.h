@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace bdtgen {
+namespace bdt::gen {
 
 inline constexpr int kMaxTrees = 1000;
 inline constexpr int kMaxNodes = 89;
@@ -43,4 +43,4 @@ struct Model {
     }
 };
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

@@ -7,14 +7,15 @@
 
 #include "tools/gen/generate.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 struct CommandLine {
-    enum class Action { run, help, usage_error };
-    Action action = Action::usage_error;
-    Options options;
-    std::string outdir;
-    std::string error;  // for usage_error
+  enum class Action { run, help, version, usage_error };
+  Action action = Action::usage_error;
+  Options options;
+  std::string outdir;
+  bool force = false;  // replace inputs already in outdir
+  std::string error;   // for usage_error
 };
 
 // args excludes the program name.
@@ -22,4 +23,4 @@ CommandLine parse_command_line(std::span<const std::string_view> args);
 
 std::string usage_text();
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

@@ -1,6 +1,6 @@
 #include "tools/gen/rng.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 std::uint64_t splitmix64(std::uint64_t& state)
 {
@@ -58,4 +58,4 @@ int Rng::binomial(int trials, double p)
     return hits;
 }
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

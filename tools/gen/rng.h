@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace bdtgen {
+namespace bdt::gen {
 
 // One step of splitmix64; used to expand a seed into generator states.
 std::uint64_t splitmix64(std::uint64_t& state);
@@ -27,4 +27,4 @@ private:
     std::uint64_t s_[4];
 };
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

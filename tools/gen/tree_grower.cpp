@@ -10,7 +10,7 @@
 #include "tools/gen/fields.h"
 #include "tools/gen/rng.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 namespace {
 
@@ -227,4 +227,4 @@ Model train_model(const EventShapes& shapes, const TrainingSetup& setup)
     return m;
 }
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

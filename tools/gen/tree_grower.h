@@ -8,7 +8,7 @@
 #include "tools/gen/event_shapes.h"
 #include "tools/gen/model.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 struct TrainingSetup {
     std::uint64_t seed = 1;
@@ -20,4 +20,4 @@ struct TrainingSetup {
 
 Model train_model(const EventShapes& shapes, const TrainingSetup& setup);
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

@@ -3,7 +3,7 @@
 #include "tools/gen/fields.h"
 #include "tools/gen/rng.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string write_test_events(const EventShapes& shapes, std::uint64_t seed, int
     return out;
 }
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

@@ -7,7 +7,7 @@
 #include "tools/gen/event_shapes.h"
 #include "tools/gen/model.h"
 
-namespace bdtgen {
+namespace bdt::gen {
 
 // treeindex.dat: header line, weights lines (10 to a line, one empty line
 // for no trees), one fixed-column line per node record.
@@ -16,4 +16,4 @@ std::string write_treeindex(const Model& model);
 // test.dat: "nsig nbkgd", then one line of 52 values per event, signal first.
 std::string write_test_events(const EventShapes& shapes, std::uint64_t seed, int signal, int background);
 
-}  // namespace bdtgen
+}  // namespace bdt::gen

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "tools/cli/gnu_options.h"
+
 namespace bdt::ntp {
 
 const char* const usage_text =
@@ -13,11 +15,17 @@ const char* const usage_text =
     "  -r, --rows=FIRST:LAST  only rows FIRST..LAST, 1-based and inclusive; either\n"
     "                         may be left out (100: or :50); N alone means N:N\n"
     "  -x, --hex              write values as 8-hex-digit IEEE bit patterns\n"
+    "      --salvage          read a file the writing run did not finish (e.g. one\n"
+    "                         that outgrew its record quota): every complete row\n"
+    "                         buffer, in order; says on standard error how many\n"
+    "                         rows of each ntuple were recovered (exit status 1)\n"
     "  -h, --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
     "\n"
     "Values are the shortest decimals that read back to the same float; NaN is\n"
     "written as nan, infinities as inf and -inf.\n"
-    "Exit status: 0 success, 1 unreadable or damaged file, 2 usage error.\n";
+    "Exit status: 0 success, 1 unreadable, damaged or unfinished file or rows the\n"
+    "ntuple does not have, 2 usage error.\n";
 
 namespace {
 
@@ -60,46 +68,40 @@ TableFormat parse_format(const std::string& name) {
 
 }  // namespace
 
+constexpr cli::OptionDef kOptions[] = {
+    {"format", 'f', true},
+    {"rows", 'r', true},
+    {"hex", 'x', false},
+    {"salvage", 0, false},
+};
+
 CliOptions parse_command_line(const std::vector<std::string>& args) {
+  cli::CommandLine parsed;
+  try {
+    parsed = cli::parse(args, kOptions);
+  } catch (const cli::UsageError& e) { throw UsageError{e.message}; }
   CliOptions options;
-  std::vector<std::string> positional;
+  options.help = parsed.request == cli::CommandLine::Request::help;
+  options.version = parsed.request == cli::CommandLine::Request::version;
+  if (options.help || options.version) return options;
+
   bool row_options = false;
-  bool options_done = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
+  for (const cli::GivenOption& o : parsed.options) {
+    if (o.name == "salvage") {
+      options.salvage = true;
+      continue;  // a whole-file option, for the listing too
     }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    // An option's value: "--name=value", or the next argument.
-    auto value = [&](const std::string& long_name) -> std::string {
-      if (arg.rfind(long_name + "=", 0) == 0) return arg.substr(long_name.size() + 1);
-      if (i + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
-      return args[++i];
-    };
-    auto is = [&](const char* short_name, const std::string& long_name) {
-      return arg == short_name || arg == long_name || arg.rfind(long_name + "=", 0) == 0;
-    };
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "-x" || arg == "--hex") {
+    if (o.name == "hex") {
       options.style = ValueStyle::hex;
-      row_options = true;
-    } else if (is("-f", "--format")) {
-      options.format = parse_format(value("--format"));
-      row_options = true;
-    } else if (is("-r", "--rows")) {
-      parse_rows(value("--rows"), options);
-      row_options = true;
-    } else {
-      throw UsageError{"unknown option " + arg};
+    } else if (o.name == "format") {
+      options.format = parse_format(o.value);
+    } else if (o.name == "rows") {
+      parse_rows(o.value, options);
+      options.rows_given = true;
     }
+    row_options = true;
   }
-  if (options.help) return options;
+  const std::vector<std::string>& positional = parsed.operands;
   if (positional.empty()) throw UsageError{"missing FILE"};
   if (positional.size() > 2) throw UsageError{"too many arguments: " + positional[2]};
   options.file = positional[0];

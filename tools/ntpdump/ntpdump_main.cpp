@@ -7,16 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "bdteval/version.h"
+#include "tools/cli/gnu_options.h"
 #include "tools/ntpdump/cli_options.h"
-#include "tools/ntpread/ntp_error.h"
-#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpdump/output_sink.h"
 #include "tools/ntpdump/table_writer.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::ntp {
 namespace {
 
-constexpr int exit_ok = 0, exit_bad_file = 1, exit_usage = 2;
+constexpr int exit_ok = 0, exit_bad_file = 1;
 
 // Titles come from the file: quote them and make control bytes visible.
 std::string printable(const std::string& text) {
@@ -49,7 +51,8 @@ void list_ntuples(const NtupleFile& file, OutputSink& out) {
 
 std::string known_ids(const NtupleFile& file) {
   std::string ids;
-  for (const NtupleInfo& nt : file.ntuples()) ids += (ids.empty() ? "" : ", ") + std::to_string(nt.id);
+  for (const NtupleInfo& nt : file.ntuples())
+    ids += (ids.empty() ? "" : ", ") + std::to_string(nt.id);
   return ids.empty() ? "none" : ids;
 }
 
@@ -57,6 +60,14 @@ void write_rows(const NtupleFile& file, const CliOptions& options, OutputSink& o
   const NtupleInfo* nt = file.find(*options.id);
   if (nt == nullptr) {
     throw Error("no ntuple " + std::to_string(*options.id) + " (ntuples: " + known_ids(file) + ")");
+  }
+  // A range past the end is a mistake worth a message, not an empty table.
+  if (options.rows_given && options.first_row > nt->entries) {
+    throw Error("--rows starts at row " + std::to_string(options.first_row) + ", but ntuple " +
+                std::to_string(nt->id) +
+                (nt->entries == 0 ? std::string(" has no rows")
+                                  : " has " + std::to_string(nt->entries) +
+                                        (nt->entries == 1 ? " row" : " rows")));
   }
   TableWriter table(out, options.format, options.style, nt->columns);
   table.header(nt->tags);
@@ -70,25 +81,55 @@ void write_rows(const NtupleFile& file, const CliOptions& options, OutputSink& o
   table.finish();
 }
 
+// After a salvage: what was recovered and what is lost, one line each.
+void report_salvage(const std::string& path, const Completeness& completeness) {
+  std::fprintf(stderr, "ntpdump: %s: %s\n", path.c_str(), completeness.message().c_str());
+  for (const UnfinishedNtuple& u : completeness.unfinished) {
+    const std::string id = std::to_string(u.id);
+    if (!u.has_header) {
+      std::fprintf(stderr,
+                   "ntpdump: %s: ntuple %s has no header: its columns are unknown, its rows "
+                   "are lost\n",
+                   path.c_str(), id.c_str());
+      continue;
+    }
+    const std::string buffers = u.complete_buffers == u.buffer_keys
+                                    ? "all " + std::to_string(u.buffer_keys) + " of its row buffers"
+                                    : std::to_string(u.complete_buffers) + " of its " +
+                                          std::to_string(u.buffer_keys) + " row buffers; buffer " +
+                                          std::to_string(u.complete_buffers + 1) + " is damaged";
+    std::fprintf(stderr, "ntpdump: %s: salvaged %llu rows of ntuple %s (%s); the rest is lost\n",
+                 path.c_str(), static_cast<unsigned long long>(u.salvaged_rows), id.c_str(),
+                 buffers.c_str());
+  }
+}
+
 int run(const std::vector<std::string>& args) {
   CliOptions options;
   try {
     options = parse_command_line(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "ntpdump: %s\nTry 'ntpdump --help' for more information.\n",
-                 e.message.c_str());
-    return exit_usage;
+    return cli::report_usage_error("ntpdump", e.message);
   }
   OutputSink out(STDOUT_FILENO);
   try {
     if (options.help) {
       out.write(usage_text);
+    } else if (options.version) {
+      out.write(version_line("ntpdump") + "\n");
     } else {
-      const NtupleFile file = NtupleFile::open(options.file);
+      const NtupleFile file = NtupleFile::open(
+          options.file, options.salvage ? Unfinished::salvage : Unfinished::refuse);
       if (options.id) {
         write_rows(file, options, out);
       } else {
         list_ntuples(file, out);
+      }
+      out.flush();
+      // Salvaged rows are written as usual, but the file is not whole.
+      if (!file.completeness().whole()) {
+        report_salvage(options.file, file.completeness());
+        return exit_bad_file;
       }
     }
     out.flush();
@@ -96,8 +137,7 @@ int run(const std::vector<std::string>& args) {
     // Rows written before the damage was found are still worth having.
     try {
       out.flush();
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     std::fprintf(stderr, "ntpdump: %s: %s\n", options.file.c_str(), e.what());
     return exit_bad_file;
   }

@@ -2,60 +2,76 @@
 
 #include <filesystem>
 
+#include "tools/cli/gnu_options.h"
+
 namespace bdt::plot {
 
 const char* const usage_text =
-    "Usage: ntpplot [--output PREFIX] FILE\n"
+    "Usage: ntpplot [OPTIONS] FILE [FILE...]\n"
     "Draw the performance of a boosted-tree ensemble from the trelvander.ntp\n"
-    "that bdteval wrote, as one figure in PREFIX.png and PREFIX.svg:\n"
-    "  purity against signal efficiency for a few tree counts, the background\n"
-    "  ratio at 30, 50 and 70 % signal efficiency against the number of trees,\n"
-    "  and the boosted score of signal and background events at the last scan.\n"
+    "that bdteval wrote, as one figure in PREFIX.png and PREFIX.svg.\n"
+    "One FILE: purity against signal efficiency and the ROC curve (background\n"
+    "rejection against signal efficiency, ROC integral in the legend) for a few\n"
+    "tree counts, the ROC integral against the number of trees, the background\n"
+    "ratio at 30, 50 and 70 % signal efficiency against the number of trees, the\n"
+    "boosted score of signal and background at the last scan, and a summary.\n"
+    "Several FILEs (at most 8), one colour per run: the ROC curve at each run's\n"
+    "last scan, the ROC integral and the background ratio against trees, and\n"
+    "the comparison in words.\n"
     "\n"
     "  -o, --output=PREFIX  where to write (default: bdteval-performance in the\n"
-    "                       folder of FILE)\n"
+    "                       folder of FILE; with several files\n"
+    "                       bdteval-comparison in the current directory)\n"
+    "  -l, --label=NAME     name of the next FILE's run (repeat per file;\n"
+    "                       default: the file name, or its folder's name when\n"
+    "                       the file names are the same)\n"
     "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
     "\n"
     "Exit status: 0 success, 1 unreadable or damaged file or unwritable output,\n"
     "2 usage error.\n";
 
+namespace {
+constexpr cli::OptionDef kOptions[] = {{"output", 'o', true}, {"label", 'l', true}};
+}  // namespace
+
 CommandLine parse_command_line(const std::vector<std::string>& args) {
+  cli::CommandLine parsed;
+  try {
+    parsed = cli::parse(args, kOptions);
+  } catch (const cli::UsageError& e) { throw UsageError{e.message}; }
   CommandLine cl;
-  std::vector<std::string> positional;
-  bool options_done = false, prefix_given = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "-h" || arg == "--help") {
-      cl.help = true;
-    } else if (arg == "-o" || arg == "--output" || arg.rfind("--output=", 0) == 0) {
+  cl.help = parsed.request == cli::CommandLine::Request::help;
+  cl.version = parsed.request == cli::CommandLine::Request::version;
+  if (cl.help || cl.version) return cl;
+  bool prefix_given = false;
+  for (const cli::GivenOption& o : parsed.options) {
+    if (o.name == "output") {
       if (prefix_given) throw UsageError{"--output given twice"};
-      if (arg.rfind("--output=", 0) == 0) {
-        cl.prefix = arg.substr(9);
-      } else if (i + 1 < args.size()) {
-        cl.prefix = args[++i];
-      } else {
-        throw UsageError{"option " + arg + " needs a PREFIX"};
-      }
-      if (cl.prefix.empty()) throw UsageError{"empty output PREFIX"};
+      if (o.value.empty()) throw UsageError{"empty output PREFIX"};
+      cl.prefix = o.value;
       prefix_given = true;
-    } else {
-      throw UsageError{"unknown option '" + arg + "'"};
+    } else if (o.name == "label") {
+      cl.labels.push_back(o.value);
     }
   }
-  if (cl.help) return cl;
-  if (positional.empty()) throw UsageError{"no FILE given"};
-  if (positional.size() > 1) throw UsageError{"one FILE only, got '" + positional[1] + "' as well"};
-  cl.file = positional[0];
-  if (!prefix_given) cl.prefix = default_prefix(cl.file);
+  cl.files = parsed.operands;
+  if (cl.files.empty()) throw UsageError{"no FILE given"};
+  if (cl.files.size() > max_files) {
+    throw UsageError{"at most " + std::to_string(max_files) + " files on one figure, got " +
+                     std::to_string(cl.files.size())};
+  }
+  if (cl.labels.size() > cl.files.size()) {
+    throw UsageError{std::to_string(cl.labels.size()) + " labels for " +
+                     std::to_string(cl.files.size()) + (cl.files.size() == 1 ? " file" : " files")};
+  }
+  if (!prefix_given) cl.prefix = default_prefix(cl.files);
   return cl;
 }
 
-std::string default_prefix(const std::string& file) {
-  return (std::filesystem::path(file).parent_path() / "bdteval-performance").string();
+std::string default_prefix(const std::vector<std::string>& files) {
+  if (files.size() > 1) return "bdteval-comparison";
+  return (std::filesystem::path(files.at(0)).parent_path() / "bdteval-performance").string();
 }
 
 }  // namespace bdt::plot

@@ -1,15 +1,21 @@
 // The command line of ntpplot, parsed and checked.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace bdt::plot {
 
+// Runs one comparison figure can tell apart by colour.
+inline constexpr std::size_t max_files = 8;
+
 struct CommandLine {
   bool help = false;
-  std::string file;
-  std::string prefix;  // PREFIX.png and PREFIX.svg are written
+  bool version = false;
+  std::vector<std::string> files;
+  std::vector<std::string> labels;  // --label, in the order of the files
+  std::string prefix;               // PREFIX.png and PREFIX.svg are written
 };
 
 // Thrown with a one-line message for anything malformed.
@@ -19,9 +25,10 @@ struct UsageError {
 
 CommandLine parse_command_line(const std::vector<std::string>& args);  // args without argv[0]
 
-// Where the figure goes without --output: bdteval-performance in the folder
-// of the input file, so that it sits beside the file it describes.
-std::string default_prefix(const std::string& file);
+// Where the figure goes without --output: for one file, bdteval-performance
+// in the folder of the file, so that it sits beside the file it describes;
+// for several, bdteval-comparison in the current directory.
+std::string default_prefix(const std::vector<std::string>& files);
 
 extern const char* const usage_text;
 

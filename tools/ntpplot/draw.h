@@ -1,20 +1,32 @@
-// Drawing the ntpplot figure with PLplot: a thin layer over FileSummary,
+// Drawing the ntpplot figures with PLplot: a thin layer over FileSummary,
 // which has already done every reduction.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/ntpplot/file_summary.h"
 
 namespace bdt::plot {
 
-// True when this PLplot has the named output device (e.g. "pngcairo").
-bool has_device(const std::string& device);
-
-// Draws the figure on `device` into `path`, which must be writable (PLplot
-// cannot report a failed open to its caller). `source` names the input in
-// the figure's heading.
+// The figure of one run, a 2 x 3 grid: purity, ROC curves and ROC integral
+// against trees above; background ratio, score distributions and the
+// summary in words below. Drawn on `device` into `path`, which must be
+// writable (PLplot cannot report a failed open to its caller). `source`
+// names the input in the figure's heading.
 void draw_figure(const FileSummary& summary, const std::string& source, const std::string& device,
                  const std::string& path);
+
+struct LabelledRun {
+  std::string label;
+  const FileSummary* summary;
+};
+
+// Several runs on one figure, a 2 x 2 grid, one colour per run (at most
+// max_runs): the ROC curve at each run's last scan, the ROC integral against
+// trees, the background ratio at fixed signal efficiencies, and the
+// comparison in words.
+void draw_comparison(const std::vector<LabelledRun>& runs, const std::string& device,
+                     const std::string& path);
 
 }  // namespace bdt::plot

@@ -2,23 +2,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "tools/ntpread/ntp_error.h"
 
 namespace bdt::plot {
 namespace {
-
-bool same_tag(const std::string& tag, const std::string& name) {
-  return std::equal(tag.begin(), tag.end(), name.begin(), name.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
-}
 
 const ntp::NtupleInfo& ntuple(const ntp::NtupleFile& file, int id, const char* what) {
   const ntp::NtupleInfo* nt = file.find(id);
@@ -29,10 +22,7 @@ const ntp::NtupleInfo& ntuple(const ntp::NtupleFile& file, int id, const char* w
 }
 
 std::size_t column(const ntp::NtupleInfo& nt, const std::string& name) {
-  for (std::size_t i = 0; i < nt.tags.size() && i < nt.columns; ++i) {
-    if (same_tag(nt.tags[i], name)) return i;
-  }
-  throw ntp::Error("ntuple " + std::to_string(nt.id) + " has no column " + name);
+  return summary::find_column(nt, name);
 }
 
 double value(std::span<const uint32_t> row, std::size_t i) {
@@ -107,12 +97,50 @@ void summarise_scores(const ntp::NtupleFile& file, const SummaryOptions& options
   out.scores = histograms.result();
 }
 
+RocCurve roc_of(const summary::ScanStats& stats, const summary::ScanScores& scores) {
+  return {stats.ntree, *stats.roc_integral,
+          summary::roc_curve(scores, 0.002, few_background_events)};
+}
+
+// A third pass over ntuple 12: the scan-by-scan ROC summary, keeping the
+// curves the figure draws.
+void summarise_roc(const ntp::NtupleFile& file, FileSummary& out) {
+  std::set<double> wanted;
+  for (const Curve& c : out.curves) wanted.insert(c.ntree);
+  out.run = summary::summarise_run(
+      file, [&](const summary::ScanStats& stats, const summary::ScanScores& scores) {
+        if (!stats.roc_integral) return;
+        if (wanted.erase(stats.ntree) > 0) out.roc_curves.push_back(roc_of(stats, scores));
+        out.last_roc = roc_of(stats, scores);
+      });
+  out.ratio_background.assign(out.target_effs.size(), {});
+  for (std::size_t t = 0; t < out.target_effs.size(); ++t) {
+    // The working points of ntuple 12 that match this target, if any.
+    const auto point = std::find(summary::sig_eff_points.begin(), summary::sig_eff_points.end(),
+                                 out.target_effs[t]);
+    for (double ntree : out.scan_ntrees) {
+      std::optional<double> selected;
+      if (point != summary::sig_eff_points.end()) {
+        const auto k = static_cast<std::size_t>(point - summary::sig_eff_points.begin());
+        for (const summary::ScanStats& s : out.run.scans) {
+          if (s.ntree == ntree && s.bkg_eff_at_sig[k]) {
+            selected = *s.bkg_eff_at_sig[k] * static_cast<double>(s.background);
+            break;
+          }
+        }
+      }
+      out.ratio_background[t].push_back(selected);
+    }
+  }
+}
+
 }  // namespace
 
 FileSummary summarise(const ntp::NtupleFile& file, const SummaryOptions& options) {
   FileSummary out;
   summarise_scans(file, options, out);
   summarise_scores(file, options, out);
+  summarise_roc(file, out);
   return out;
 }
 
@@ -142,6 +170,11 @@ PanelNotices notices(const FileSummary& s) {
       }
       out.ratio = "no scan brackets\n" + targets + " % signal efficiency";
     }
+  }
+  if (s.run.scans.empty()) {
+    out.roc = "no scans in ntuple 12";
+  } else if (!s.last_roc) {
+    out.roc = "no scan has both signal\nand background events";
   }
   if (!s.scores) {
     out.scores = no_scans;

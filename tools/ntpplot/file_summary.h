@@ -10,15 +10,27 @@
 
 #include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpplot/performance.h"
+#include "tools/ntpsummary/run_summary.h"
 
 namespace bdt::plot {
 
 inline constexpr int performance_ntuple = 10;
-inline constexpr int events_ntuple = 12;
+inline constexpr int events_ntuple = summary::score_ntuple;
+
+// Where a ROC curve rests on fewer selected background events than this,
+// the figure marks it: its efficiencies are then a matter of a few events.
+inline constexpr uint64_t few_background_events = 10;
 
 struct Curve {
   double ntree = 0;
   std::vector<Threshold> points;  // finite eff and purity only, in row order
+};
+
+// One scan's ROC curve from ntuple 12, thinned for drawing.
+struct RocCurve {
+  double ntree = 0;
+  double roc_integral = 0;
+  std::vector<summary::RocPoint> points;
 };
 
 struct FileSummary {
@@ -32,6 +44,16 @@ struct FileSummary {
   std::vector<Curve> curves;
   // Ntuple 12 at its last scan; none when ntuple 12 has no rows.
   std::optional<ScoreDistributions> scores;
+  // Ntuple 12 scan by scan: ROC integrals, working points, the verdict.
+  summary::RunSummary run;
+  // ROC curves at the tree counts of the purity curves (those ntuple 12 has
+  // with both classes), and at ntuple 12's last scan with both classes.
+  std::vector<RocCurve> roc_curves;
+  std::optional<RocCurve> last_roc;
+  // Per target efficiency and scan of ntuple 10: the background events
+  // selected at that signal efficiency, read off ntuple 12's scan with the
+  // same tree count (none when there is no such scan).
+  std::vector<std::vector<std::optional<double>>> ratio_background;
 };
 
 struct SummaryOptions {
@@ -43,7 +65,7 @@ struct SummaryOptions {
 // What each panel says in place of data when it has none to show; no value
 // where it has data. "\n" breaks lines.
 struct PanelNotices {
-  std::optional<std::string> purity, ratio, scores;
+  std::optional<std::string> purity, ratio, scores, roc;
 };
 PanelNotices notices(const FileSummary& summary);
 

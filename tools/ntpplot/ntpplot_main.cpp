@@ -1,6 +1,7 @@
 // ntpplot: one figure, as PNG and SVG, of how well a boosted-tree ensemble
 // separates signal from background and how many trees it needs, drawn from
-// the trelvander.ntp that bdteval wrote. Exit status 0 on success, 1 when the
+// the trelvander.ntp that bdteval wrote; or, given several files, of which
+// run is better. Exit status 0 on success, 1 when the
 // file cannot be read or the figure cannot be written, 2 for a usage error.
 //
 // The drawing is done by PLplot, linked as a C library. It is a plotting
@@ -14,20 +15,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bdteval/version.h"
+#include "tools/cli/gnu_options.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
+#include "tools/ntpplot/canvas.h"
 #include "tools/ntpplot/command_line.h"
 #include "tools/ntpplot/draw.h"
 #include "tools/ntpplot/file_summary.h"
+#include "tools/ntpsummary/run_labels.h"
 
 namespace bdt::plot {
 namespace {
 
-constexpr int exit_ok = 0, exit_failure = 1, exit_usage = 2;
+constexpr int exit_ok = 0, exit_failure = 1;
 
 struct Output {
   const char* device;
@@ -52,23 +56,31 @@ int run(const std::vector<std::string>& args) {
   try {
     cl = parse_command_line(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "ntpplot: %s\nTry 'ntpplot --help' for more information.\n",
-                 e.message.c_str());
-    return exit_usage;
+    return cli::report_usage_error("ntpplot", e.message);
   }
   if (cl.help) {
     std::fputs(usage_text, stdout);
     return exit_ok;
   }
-
-  FileSummary summary;
-  try {
-    const ntp::NtupleFile file = ntp::NtupleFile::open(cl.file);
-    summary = summarise(file);
-  } catch (const ntp::Error& e) {
-    std::fprintf(stderr, "ntpplot: %s: %s\n", cl.file.c_str(), e.what());
-    return exit_failure;
+  if (cl.version) {
+    std::printf("%s\n", version_line("ntpplot").c_str());
+    return exit_ok;
   }
+
+  // Every file is read before anything is drawn: a figure is either whole
+  // or not written.
+  std::vector<FileSummary> summaries;
+  for (const std::string& file : cl.files) {
+    try {
+      summaries.push_back(summarise(ntp::NtupleFile::open(file)));
+    } catch (const ntp::Error& e) {
+      std::fprintf(stderr, "ntpplot: %s: %s\n", file.c_str(), e.what());
+      return exit_failure;
+    }
+  }
+  const std::vector<std::string> labels = summary::run_labels(cl.files, cl.labels);
+  std::vector<LabelledRun> runs;
+  for (std::size_t i = 0; i < summaries.size(); ++i) runs.push_back({labels[i], &summaries[i]});
 
   for (const Output& out : outputs) {
     if (!has_device(out.device)) {
@@ -78,11 +90,17 @@ int run(const std::vector<std::string>& args) {
       return exit_failure;
     }
   }
-  const std::string source = std::filesystem::path(cl.file).filename().string();
+  // One file: its label when given, else folder and file name.
+  const std::string source =
+      cl.labels.empty() ? summary::run_display_name(cl.files[0]) : cl.labels[0];
   for (const Output& out : outputs) {
     const std::string path = cl.prefix + out.suffix;
     if (!writable(path)) return exit_failure;
-    draw_figure(summary, source, out.device, path);
+    if (runs.size() == 1) {
+      draw_figure(summaries[0], source, out.device, path);
+    } else {
+      draw_comparison(runs, out.device, path);
+    }
   }
   std::printf("ntpplot: wrote %s.png and %s.svg\n", cl.prefix.c_str(), cl.prefix.c_str());
   return exit_ok;

@@ -18,15 +18,15 @@ const ByteSource& checked(const std::unique_ptr<ByteSource>& source) {
 
 }  // namespace
 
-NtupleFile NtupleFile::open(const std::string& path) {
-  return NtupleFile(std::make_unique<FileSource>(path));
+NtupleFile NtupleFile::open(const std::string& path, Unfinished unfinished) {
+  return NtupleFile(std::make_unique<FileSource>(path), unfinished);
 }
 
-NtupleFile NtupleFile::from_memory(std::span<const std::byte> bytes) {
-  return NtupleFile(std::make_unique<MemorySource>(bytes));
+NtupleFile NtupleFile::from_memory(std::span<const std::byte> bytes, Unfinished unfinished) {
+  return NtupleFile(std::make_unique<MemorySource>(bytes), unfinished);
 }
 
-NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source)
+NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source, Unfinished unfinished)
     : source_(std::move(source)), store_(checked(source_)), directory_(store_) {
   for (const Key& key : directory_.keys()) {
     // Buffers are hidden keys; a listing shows only the headers (ID, 0).
@@ -37,6 +37,38 @@ NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source)
   // real library lists a file in, whatever order the keys were created in.
   std::sort(ntuples_.begin(), ntuples_.end(),
             [](const NtupleInfo& a, const NtupleInfo& b) { return a.id < b.id; });
+
+  completeness_ = examine_completeness(directory_, ntuples_);
+  if (completeness_.whole()) return;
+  if (unfinished == Unfinished::refuse) {
+    throw Error(completeness_.message() + " (ntpdump --salvage recovers its complete row buffers)");
+  }
+  for (UnfinishedNtuple& u : completeness_.unfinished) {
+    if (u.has_header) salvage(u);
+  }
+}
+
+// Counts the row buffers that read back whole, from buffer 1 on, by reading
+// the first row of each; the ntuple then ends with the last of them. Rows
+// its header holds itself are not taken: in an unfinished file the header is
+// the one of the first flush, whose buffer bank is not in it.
+void NtupleFile::salvage(UnfinishedNtuple& u) {
+  NtupleInfo& nt = *std::find_if(ntuples_.begin(), ntuples_.end(),
+                                 [&u](const NtupleInfo& n) { return n.id == u.id; });
+  NtupleInfo probe = nt;
+  probe.buffers_on_disk = u.buffer_keys;
+  probe.entries = u.buffer_keys * nt.rows_per_buffer;
+  uint64_t complete = 0;
+  for (; complete < u.buffer_keys; ++complete) {
+    const uint64_t first = complete * nt.rows_per_buffer + 1;
+    try {
+      RowReader(*this, probe, first, first).next();
+    } catch (const Error&) { break; }
+  }
+  nt.buffers_on_disk = complete;
+  nt.entries = complete * nt.rows_per_buffer;
+  u.complete_buffers = complete;
+  u.salvaged_rows = nt.entries;
 }
 
 NtupleInfo NtupleFile::read_header(const Key& key) const {

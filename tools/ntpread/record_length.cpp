@@ -64,12 +64,25 @@ Probe probe(const Prefix& prefix, uint32_t j) {
   return {true, {}};
 }
 
+// Record 1 of every HBOOK file is the lock record, all zeros. A file that
+// starts otherwise is some other kind of file, not a damaged HBOOK file, and
+// the user hears that first.
+[[noreturn]] void refuse(const ByteSource& source, const std::string& detail) {
+  if (source.size() == 0) throw Error("not an HBOOK file (" + detail + ")");
+  std::vector<std::byte> first(std::min<uint64_t>(source.size(), record_bytes));
+  source.read(0, first);
+  const bool lock_record =
+      std::all_of(first.begin(), first.end(), [](std::byte b) { return b == std::byte{0}; });
+  if (!lock_record) throw Error("not an HBOOK file (" + detail + ")");
+  throw Error(detail);
+}
+
 }  // namespace
 
 uint32_t detect_record_length(const ByteSource& source) {
   if (source.size() < 2 * record_bytes) {
-    throw Error("file is " + std::to_string(source.size()) +
-                " bytes, too short for a lock record and a directory record");
+    refuse(source, "file is " + std::to_string(source.size()) +
+                       " bytes, too short for a lock record and a directory record");
   }
   const Prefix prefix(source);
   const Probe ours = probe(prefix, record_words);
@@ -80,7 +93,8 @@ uint32_t detect_record_length(const ByteSource& source) {
                   " words; only 1024-word records are supported");
     }
   }
-  throw Error("cannot determine the record length: record 2 is not a directory (" + ours.why + ")");
+  refuse(source,
+         "cannot determine the record length: record 2 is not a directory (" + ours.why + ")");
 }
 
 }  // namespace bdt::ntp

@@ -1,0 +1,169 @@
+#include "output/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace bdt {
+
+namespace {
+
+constexpr int kMaxLinksFollowed = 40;  // as the kernel does, before ELOOP
+constexpr const char* kTemporarySuffix = ".tmp-XXXXXX";
+
+// The replacement in progress. The name is kept in a fixed buffer so that
+// a signal handler can remove the file.
+struct Replacement {
+  enum class Mode { kNone, kTemporary, kInPlace, kNowhere } mode = Mode::kNone;
+  std::string final_name;  // as the program names it, for messages
+  std::string target;      // the file the final name leads to
+  int fd = -1;             // the temporary file, open while the run writes it
+  struct stat created {};
+};
+Replacement replacement;
+char temporary_path[4096];
+volatile std::sig_atomic_t temporary_exists = 0;
+
+void report(const std::string& what, int error) {
+  std::fprintf(stderr, "bdteval: %s: %s\n", what.c_str(), std::strerror(error));
+}
+
+void remove_temporary() {
+  if (temporary_exists) ::unlink(temporary_path);
+  temporary_exists = 0;
+}
+
+extern "C" void remove_temporary_and_end(int signal_number) {
+  if (temporary_exists) ::unlink(temporary_path);
+  // SA_RESETHAND has put the default action back; SA_NODEFER lets it act now.
+  ::raise(signal_number);
+}
+
+// Signals that end the process by default get the temporary file removed
+// first; signals the caller chose to ignore stay ignored.
+void remove_temporary_on_signals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(remove_temporary);
+  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                      SIGXFSZ, SIGVTALRM, SIGPROF}) {
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+// The file `path` finally leads to, following symbolic links (ELOOP when
+// they do not end).
+std::string follow_links(const std::string& name, int& error) {
+  namespace fs = std::filesystem;
+  error = 0;
+  fs::path path(name);
+  for (int hops = 0; hops <= kMaxLinksFollowed; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path.string();
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) {
+      error = ec.value();
+      return path.string();
+    }
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  error = ELOOP;
+  return path.string();
+}
+
+// The new file gets the mode the old one has, or the one a fresh file of
+// the library would get.
+mode_t mode_for(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string nowhere(const std::string& what, int error) {
+  report(what, error);
+  replacement.mode = Replacement::Mode::kNowhere;
+  return "/dev/null";
+}
+
+}  // namespace
+
+std::string begin_replacement(const std::string& final_name) {
+  replacement = Replacement{};
+  replacement.final_name = final_name;
+  int error = 0;
+  replacement.target = follow_links(final_name, error);
+  if (error != 0) return nowhere("cannot write " + final_name, error);
+  struct stat st {};
+  if (::stat(replacement.target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return nowhere("cannot write " + final_name, EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+      replacement.mode = Replacement::Mode::kInPlace;
+      return final_name;
+    }
+  }
+  const std::string pattern = replacement.target + kTemporarySuffix;
+  if (pattern.size() >= sizeof temporary_path)
+    return nowhere("cannot write " + final_name, ENAMETOOLONG);
+  remove_temporary_on_signals();
+  std::memcpy(temporary_path, pattern.c_str(), pattern.size() + 1);
+  const int fd = ::mkostemp(temporary_path, O_CLOEXEC);
+  if (fd < 0) return nowhere(final_name + ": cannot create " + pattern, errno);
+  temporary_exists = 1;
+  ::fchmod(fd, mode_for(replacement.target));
+  ::fstat(fd, &replacement.created);
+  replacement.fd = fd;
+  replacement.mode = Replacement::Mode::kTemporary;
+  return temporary_path;
+}
+
+bool finish_replacement(bool written) {
+  Replacement& r = replacement;
+  const Replacement::Mode mode = r.mode;
+  r.mode = Replacement::Mode::kNone;
+  switch (mode) {
+    case Replacement::Mode::kNone:
+    case Replacement::Mode::kNowhere: return false;
+    case Replacement::Mode::kInPlace: return written;
+    case Replacement::Mode::kTemporary: break;
+  }
+  // Only the file this run created may take the final name, or be
+  // removed: the temporary name must still lead to it.
+  struct stat now {};
+  const bool ours = ::lstat(temporary_path, &now) == 0 && now.st_dev == r.created.st_dev &&
+                    now.st_ino == r.created.st_ino;
+  if (!ours) temporary_exists = 0;  // whatever has the name now is not ours to remove
+  bool replaced = false;
+  if (written && !ours) {
+    std::fprintf(stderr, "bdteval: cannot replace %s: %s is no longer the file this run wrote\n",
+                 r.final_name.c_str(), temporary_path);
+  } else if (written) {
+    if (::rename(temporary_path, r.target.c_str()) != 0) {
+      report("cannot replace " + r.final_name, errno);
+    } else {
+      temporary_exists = 0;
+      replaced = true;
+    }
+  }
+  remove_temporary();
+  ::close(r.fd);
+  r.fd = -1;
+  return replaced;
+}
+
+}  // namespace bdt

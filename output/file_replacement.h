@@ -1,0 +1,26 @@
+// The ntuple file is never written in place. The run writes its file under
+// a temporary name in the directory the file lives in, and renames it over
+// the old one only once the library has written it completely; whatever
+// ends a run earlier leaves the previous file as it was.
+//
+// A symbolic link stays one: the file it leads to is replaced. A name that
+// leads to something other than a regular file or nothing (a device such as
+// /dev/null) is written in place, as there is no file to keep.
+#pragma once
+
+#include <string>
+
+namespace bdt {
+
+// Creates the file that will replace `final_name` (an exclusive create,
+// under a fresh random name) and returns the name to open it under. When
+// it cannot be created, one line on standard error says why and the run
+// writes its file into /dev/null; replacement_failed() then says so.
+std::string begin_replacement(const std::string& final_name);
+
+// After the file is closed: renames it over the final name when the
+// library wrote it completely (`written`), or removes it. Returns false
+// when the final name was not given the new file.
+bool finish_replacement(bool written);
+
+}  // namespace bdt

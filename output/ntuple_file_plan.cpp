@@ -1,0 +1,27 @@
+#include "output/ntuple_file_plan.h"
+
+#include <algorithm>
+
+namespace bdt {
+
+namespace {
+
+constexpr int32_t kTreesPerScan = 10;
+
+}  // namespace
+
+std::vector<format::RowRun> rows_of_run(int32_t tree_count, int32_t event_count) {
+  std::vector<format::RowRun> runs;
+  const auto events = static_cast<uint64_t>(std::max(event_count, 0));
+  for (int32_t ntree = kTreesPerScan; ntree <= tree_count; ntree += kTreesPerScan) {
+    runs.push_back({0, static_cast<uint64_t>(ntree) + 1});
+    runs.push_back({1, events});
+  }
+  return runs;
+}
+
+bool run_needs_extended_layout(int32_t tree_count, int32_t event_count) {
+  return !format::plan_file(format::default_layout(), rows_of_run(tree_count, event_count)).fits;
+}
+
+}  // namespace bdt

@@ -1,0 +1,253 @@
+#include "tools/ntpplot/canvas.h"
+
+#include <cstdio>
+
+namespace bdt::plot {
+namespace {
+
+struct Rgb {
+  PLINT r, g, b;
+};
+
+// A sequential palette (dark purple through teal to olive), so that the order of the
+// tree counts reads off the colours; its lightest end is left out because
+// it disappears on white.
+constexpr Rgb curve_palette[] = {{68, 1, 84},    {65, 68, 135},  {42, 120, 142},
+                                 {34, 168, 132}, {122, 190, 60}, {190, 170, 20}};
+// Colour-blind safe hues for the targets, the two classes and the runs.
+constexpr Rgb target_palette[] = {{0, 114, 178}, {230, 159, 0}, {204, 68, 0}};
+constexpr Rgb signal_rgb = {0, 114, 178}, background_rgb = {213, 94, 0};
+constexpr Rgb run_palette[max_runs] = {{0, 114, 178},   {213, 94, 0},   {0, 158, 115},
+                                       {204, 121, 167}, {230, 159, 0},  {86, 180, 233},
+                                       {0, 0, 0},       {150, 150, 150}};
+
+void set(PLINT index, const Rgb& c) { plscol0(index, c.r, c.g, c.b); }
+
+int on_plplot_exit(const char* message) {
+  std::fprintf(stderr, "ntpplot: plotting failed: %s\n", message);
+  return 1;
+}
+
+}  // namespace
+
+bool has_device(const std::string& device) {
+  // PLplot fills arrays of the caller's size and ends the list with a null.
+  constexpr int capacity = 256;
+  std::vector<const char*> menu_storage(capacity, nullptr), name_storage(capacity, nullptr);
+  const char** menus = menu_storage.data();
+  const char** names = name_storage.data();
+  int count = capacity;
+  plgDevs(&menus, &names, &count);
+  for (int i = 0; i < count; ++i) {
+    if (names[i] != nullptr && device == names[i]) return true;
+  }
+  return false;
+}
+
+void open_page(const std::string& device, const std::string& path, PLINT width, PLINT height,
+               PLFLT text_scale) {
+  plsexit(on_plplot_exit);
+  plsdev(device.c_str());
+  plsfnam(path.c_str());
+  plspage(0, 0, width, height, 0, 0);
+  plscolbg(255, 255, 255);
+  plsfont(PL_FCI_SANS, PL_FCI_UPRIGHT, PL_FCI_MEDIUM);
+  plinit();
+  // Text sizes are relative to a base chosen for the page size.
+  PLFLT default_height = 0, height_now = 0;
+  plgchr(&default_height, &height_now);
+  plschr(default_height * text_scale, 1.0);
+  set_palette();
+  pladv(0);
+}
+
+void set_palette() {
+  plscmap0n(colour_count);
+  plscol0(white, 255, 255, 255);
+  plscol0(black, 0, 0, 0);
+  plscol0(grid, 225, 225, 225);
+  plscol0(note, 90, 90, 90);
+  for (PLINT i = 0; i < 6; ++i) set(curve0 + i, curve_palette[i]);
+  for (PLINT i = 0; i < 3; ++i) set(target0 + i, target_palette[i]);
+  for (PLINT i = 0; i < max_runs; ++i) set(run0 + i, run_palette[i]);
+  set(signal_line, signal_rgb);
+  set(background_line, background_rgb);
+  plscol0a(signal_fill, signal_rgb.r, signal_rgb.g, signal_rgb.b, 0.22);
+  plscol0a(background_fill, background_rgb.r, background_rgb.g, background_rgb.b, 0.22);
+}
+
+std::string plain(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '#') {
+      out += "##";
+    } else {
+      out += (u >= 0x20 && u < 0x7F) ? c : '?';
+    }
+  }
+  return out;
+}
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string trees_text(double ntree) { return number(ntree) + (ntree == 1 ? " tree" : " trees"); }
+
+void Window::note(PLFLT x, PLFLT y) {
+  drawn.emplace_back((x - x0) / (x1 - x0), (y - y0) / (y1 - y0));
+}
+
+void Window::note_line(const std::vector<PLFLT>& x, const std::vector<PLFLT>& y) {
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    note(x[i], y[i]);
+    if (i + 1 == x.size()) break;
+    for (int k = 1; k < 16; ++k) {
+      const PLFLT t = k / 16.0;
+      note(x[i] + t * (x[i + 1] - x[i]), y[i] + t * (y[i + 1] - y[i]));
+    }
+  }
+}
+
+PLINT Window::quiet_corner(std::size_t rows) const {
+  const PLFLT w = 0.62, h = 0.05 + 0.08 * static_cast<PLFLT>(rows);
+  struct Corner {
+    PLINT position;
+    PLFLT left, bottom;
+  };
+  const Corner corners[] = {{PL_POSITION_RIGHT | PL_POSITION_TOP, 1 - w, 1 - h},
+                            {PL_POSITION_LEFT | PL_POSITION_TOP, 0, 1 - h},
+                            {PL_POSITION_RIGHT | PL_POSITION_BOTTOM, 1 - w, 0},
+                            {PL_POSITION_LEFT | PL_POSITION_BOTTOM, 0, 0}};
+  PLINT best = corners[0].position;
+  std::size_t fewest = static_cast<std::size_t>(-1);
+  for (const Corner& c : corners) {
+    std::size_t covered = 0;
+    for (const auto& [u, v] : drawn) {
+      covered += u >= c.left - 0.02 && u <= c.left + w + 0.02 && v >= c.bottom - 0.02 &&
+                 v <= c.bottom + h + 0.02;
+    }
+    if (covered < fewest) {
+      fewest = covered;
+      best = c.position;
+    }
+  }
+  return best;
+}
+
+void frame(const Box& box, const Window& w, bool log_y, const std::string& title,
+           const char* xlabel, const char* ylabel) {
+  plvpor(box.x0, box.x1, box.y0, box.y1);
+  plwind(w.x0, w.x1, w.y0, w.y1);
+  plwidth(1.0);
+  plcol0(grid);
+  pllsty(1);
+  plbox("g", 0, 0, log_y ? "gl" : "g", 0, 0);
+  plcol0(black);
+  plschr(0, 1.0);
+  plbox("bcnst", 0, 0, log_y ? "bcnstvl" : "bcnstv", 0, 0);
+  plschr(0, 1.15);
+  plmtex("t", 1.2, 0.5, 0.5, plain(title).c_str());
+  plschr(0, 1.05);
+  plmtex("b", 2.7, 0.5, 0.5, xlabel);
+  plmtex("l", 4.4, 0.5, 0.5, ylabel);
+  plschr(0, 1.0);
+}
+
+void centred_message(const Window& w, const std::string& text) {
+  plcol0(note);
+  plschr(0, 1.2);
+  std::vector<std::string> lines{""};
+  for (char c : text) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  const PLFLT step = (w.y1 - w.y0) * 0.07;
+  PLFLT y = (w.y0 + w.y1) / 2 + step * static_cast<PLFLT>(lines.size() - 1) / 2;
+  for (const std::string& line : lines) {
+    plptex((w.x0 + w.x1) / 2, y, 1, 0, 0.5, plain(line).c_str());
+    y -= step;
+  }
+  plschr(0, 1.0);
+  plcol0(black);
+}
+
+void footnote(int line, const std::string& text) {
+  plcol0(note);
+  plschr(0, 0.85);
+  plmtex("b", 5.6 + 1.35 * line, 0.0, 0.0, plain(text).c_str());
+  plschr(0, 1.0);
+  plcol0(black);
+}
+
+void legend(const std::vector<LegendEntry>& entries, const Window& w) {
+  if (entries.empty()) return;
+  const auto n = static_cast<PLINT>(entries.size());
+  std::vector<PLINT> opts, text_colours, colours, styles, symbol_colours, numbers, box_colours,
+      box_patterns;
+  std::vector<PLFLT> widths, symbol_scales, box_scales, box_widths;
+  std::vector<std::string> texts;
+  std::vector<const char*> text_ptrs, symbol_ptrs;
+  for (const LegendEntry& e : entries) {
+    PLINT opt = e.line ? PL_LEGEND_LINE : 0;
+    if (e.fill >= 0) opt |= PL_LEGEND_COLOR_BOX;
+    if (e.symbol != nullptr) opt |= PL_LEGEND_SYMBOL;
+    opts.push_back(opt);
+    text_colours.push_back(black);
+    texts.push_back(plain(e.text));
+    colours.push_back(e.colour);
+    styles.push_back(e.style);
+    widths.push_back(2.5);
+    symbol_colours.push_back(e.colour);
+    symbol_scales.push_back(1.0);
+    numbers.push_back(1);
+    symbol_ptrs.push_back(e.symbol != nullptr ? e.symbol : "");
+    box_colours.push_back(e.fill >= 0 ? e.fill : white);
+    box_patterns.push_back(0);
+    box_scales.push_back(0.8);
+    box_widths.push_back(1.0);
+  }
+  for (const std::string& t : texts) text_ptrs.push_back(t.c_str());
+  PLFLT width = 0, height = 0;
+  plschr(0, 1.0);
+  pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
+           w.quiet_corner(entries.size()) | PL_POSITION_INSIDE | PL_POSITION_VIEWPORT, 0.03, 0.04,
+           0.07, white, grid, 1, n, 1, n, opts.data(), 0.8, 1.0, 1.9, 0.0, text_colours.data(),
+           text_ptrs.data(), box_colours.data(), box_patterns.data(), box_scales.data(),
+           box_widths.data(), colours.data(), styles.data(), widths.data(), symbol_colours.data(),
+           symbol_scales.data(), numbers.data(), symbol_ptrs.data());
+  pllsty(1);
+}
+
+void text_panel(const Box& box, const std::string& title,
+                const std::vector<std::pair<std::string, PLINT>>& lines) {
+  plvpor(box.x0, box.x1, box.y0, box.y1);
+  plwind(0, 1, 0, 1);
+  plcol0(black);
+  plschr(0, 1.15);
+  plmtex("t", 1.2, 0.5, 0.5, plain(title).c_str());
+  plschr(0, 0.85);
+  const PLFLT step = 1.0 / 10;
+  PLFLT y = 1 - step / 2;
+  for (const auto& [text, colour] : lines) {
+    plcol0(colour);
+    plptex(0.0, y, 1, 0, 0, plain(text).c_str());
+    y -= step;
+  }
+  plschr(0, 1.0);
+  plcol0(black);
+}
+
+}  // namespace bdt::plot

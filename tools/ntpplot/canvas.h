@@ -1,0 +1,95 @@
+// The drawing primitives every ntpplot panel shares, over PLplot: the
+// palette, a panel's frame, legends placed where they hide least, notes and
+// messages, and text made safe for PLplot.
+#pragma once
+
+#include <plplot.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bdt::plot {
+
+// cmap0 entries.
+enum Colour : PLINT {
+  white = 0,
+  black = 1,
+  grid = 2,
+  note = 3,
+  curve0 = 4,    // up to 6 tree counts
+  target0 = 10,  // up to 3 efficiency targets
+  signal_line = 13,
+  background_line = 14,
+  signal_fill = 15,
+  background_fill = 16,
+  run0 = 17,  // up to max_runs runs compared
+  max_runs = 8,
+  colour_count = run0 + max_runs,
+};
+
+void set_palette();
+
+// True when this PLplot has the named output device (e.g. "pngcairo").
+bool has_device(const std::string& device);
+
+// Starts a page of width x height device units on `device` into `path`
+// (which must be writable: PLplot cannot report a failed open), with text
+// scaled by `text_scale` and the palette set. End it with plend().
+void open_page(const std::string& device, const std::string& path, PLINT width, PLINT height,
+               PLFLT text_scale);
+
+// Text for PLplot: '#' starts an escape there, and only printable ASCII is
+// sure to come out right, so anything else taken from a file is replaced.
+std::string plain(const std::string& text);
+
+// A number as a person writes it: 100, 0.5, 1e+20.
+std::string number(double value);
+// The same with a fixed number of decimals: 0.99963.
+std::string fixed(double value, int decimals);
+std::string trees_text(double ntree);  // "1 tree", "100 trees"
+
+// Panel placement in normalised device coordinates.
+struct Box {
+  PLFLT x0, x1, y0, y1;
+};
+
+// The world window of a panel and the points drawn in it so far, which
+// decide where the legend goes.
+struct Window {
+  PLFLT x0, x1, y0, y1;
+  std::vector<std::pair<PLFLT, PLFLT>> drawn;  // in 0..1 of the window
+
+  void note(PLFLT x, PLFLT y);
+  // A polyline, sampled finely enough that a legend on a segment sees it.
+  void note_line(const std::vector<PLFLT>& x, const std::vector<PLFLT>& y);
+  // The corner where a legend of `rows` entries hides the fewest drawn
+  // points (top right first on a tie).
+  PLINT quiet_corner(std::size_t rows) const;
+};
+
+void frame(const Box& box, const Window& w, bool log_y, const std::string& title,
+           const char* xlabel, const char* ylabel);
+
+// Text in the middle of the panel; '\n' breaks lines.
+void centred_message(const Window& w, const std::string& text);
+
+// A small grey note under the x label; `line` counts from 0 downwards.
+void footnote(int line, const std::string& text);
+
+struct LegendEntry {
+  std::string text;
+  PLINT colour;
+  const char* symbol = nullptr;  // line only when null
+  PLINT fill = -1;               // a colour box behind the line when set
+  PLINT style = 1;               // line style (1 solid, 2 dashed)
+  bool line = true;
+};
+
+void legend(const std::vector<LegendEntry>& entries, const Window& w);
+
+// Lines of text from the top left of a panel without axes.
+void text_panel(const Box& box, const std::string& title,
+                const std::vector<std::pair<std::string, PLINT>>& lines);
+
+}  // namespace bdt::plot

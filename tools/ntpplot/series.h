@@ -1,0 +1,43 @@
+// The data series that the single-run figure and the comparison figure both
+// draw: background ratio against trees, ROC curves, ROC integral against
+// trees. Each draws into the current panel and notes what it drew in the
+// Window, so that legends avoid it.
+#pragma once
+
+#include <vector>
+
+#include "tools/ntpplot/canvas.h"
+#include "tools/ntpplot/file_summary.h"
+#include "tools/ntpplot/performance.h"
+
+namespace bdt::plot {
+
+inline constexpr const char* target_symbols[] = {"●", "■", "▲"};
+inline constexpr const char* hollow_symbols[] = {"○", "□", "△"};
+
+// The window of a background-ratio panel over every run's values.
+Window ratio_window(const std::vector<const FileSummary*>& runs, RatioAxis& axis);
+
+// Target t of one run: lines between neighbouring scans with a value, a
+// marker on every value, hollow where fewer than few_background_events
+// background events are selected there. Returns whether any was hollow.
+bool draw_ratio_series(const FileSummary& s, std::size_t t, const RatioAxis& axis, PLINT colour,
+                       Window& w);
+
+// The ROC panel's window: signal efficiency against background rejection.
+Window roc_window();
+
+// One ROC curve as background rejection (1 - background efficiency) against
+// signal efficiency; dashed where it rests on fewer than
+// few_background_events selected background events. Returns whether any of
+// it was dashed.
+bool draw_roc_curve(const RocCurve& curve, PLINT colour, Window& w);
+
+// The window of a ROC-integral panel over every run's scans.
+Window roc_integral_window(const std::vector<const FileSummary*>& runs);
+
+// A run's ROC integral at every scan with ±1 standard error bars; the best
+// scan ringed and the fewest trees within its error marked by a triangle.
+void draw_roc_integrals(const FileSummary& s, PLINT colour, Window& w);
+
+}  // namespace bdt::plot

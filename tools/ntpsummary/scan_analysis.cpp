@@ -1,0 +1,207 @@
+#include "tools/ntpsummary/scan_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/ntpsummary/score_order.h"
+#include "tools/ntpsummary/sort_keys.h"
+
+namespace bdt::summary {
+
+void ScanScores::add(float score, float label) {
+  if (label > 0) {
+    signal.push_back(rank_key(score));
+  } else if (label < 0) {
+    background.push_back(rank_key(score));
+  } else {
+    ++unlabelled;
+  }
+}
+
+void ScanScores::clear() {
+  signal.clear();
+  background.clear();
+  unlabelled = 0;
+}
+
+void ScanScores::sort() {
+  sort_keys(signal, scratch_);
+  sort_keys(background, scratch_);
+}
+
+namespace {
+
+// Calls visit(s, b) with the numbers of signal and background events at or
+// above each distinct key, from the highest key down; the last call has
+// every event.
+template <typename Visit>
+void walk_cuts(const std::vector<uint32_t>& sig, const std::vector<uint32_t>& bkg, Visit visit) {
+  std::size_t i = sig.size(), j = bkg.size();
+  while (i > 0 || j > 0) {
+    uint32_t key = 0;
+    if (i > 0) key = sig[i - 1];
+    if (j > 0 && (i == 0 || bkg[j - 1] > key)) key = bkg[j - 1];
+    while (i > 0 && sig[i - 1] == key) --i;
+    while (j > 0 && bkg[j - 1] == key) --j;
+    visit(sig.size() - i, bkg.size() - j);
+  }
+}
+
+// The signal efficiency at background efficiency pct % and the background
+// efficiency at signal efficiency pct %, found while walking the cuts.
+// Counts are compared as integers (selected * 100 against pct * total), so
+// a working point that falls on a vertex is recognised exactly.
+class WorkingPoints {
+ public:
+  WorkingPoints(uint64_t n_sig, uint64_t n_bkg) : n_sig_(n_sig), n_bkg_(n_bkg) {}
+
+  void visit(uint64_t s, uint64_t b) {
+    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+      // The last vertex with b <= target: on a vertical run of vertices the
+      // highest signal efficiency at that background efficiency.
+      const auto target = static_cast<uint64_t>(bkg_eff_points[k]) * n_bkg_;
+      if (!sig_at_bkg_[k] && b * 100 > target) {
+        sig_at_bkg_[k] = prev_b_ * 100 == target
+                             ? as_eff(prev_s_, n_sig_)
+                             : interpolate(prev_b_, prev_s_, b, s, target, n_sig_);
+      }
+    }
+    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+      // The first vertex with s >= target: on a horizontal run the lowest
+      // background efficiency at that signal efficiency.
+      const auto target = static_cast<uint64_t>(sig_eff_points[k]) * n_sig_;
+      if (!bkg_at_sig_[k] && s * 100 >= target) {
+        bkg_at_sig_[k] = s * 100 == target ? as_eff(b, n_bkg_)
+                                           : interpolate(prev_s_, prev_b_, s, b, target, n_bkg_);
+      }
+    }
+    prev_s_ = s;
+    prev_b_ = b;
+  }
+
+  // After the last vertex (every event selected).
+  void finish(ScanStats& out) {
+    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+      out.sig_eff_at_bkg[k] = sig_at_bkg_[k] ? sig_at_bkg_[k] : 1.0;  // target 100 %
+    }
+    out.bkg_eff_at_sig = bkg_at_sig_;
+  }
+
+ private:
+  static double as_eff(uint64_t count, uint64_t total) {
+    return static_cast<double>(count) / static_cast<double>(total);
+  }
+  // y at x = target / 100 on the segment (x0, y0)-(x1, y1), all as counts.
+  static double interpolate(uint64_t x0, uint64_t y0, uint64_t x1, uint64_t y1, uint64_t target,
+                            uint64_t y_total) {
+    const double x = static_cast<double>(target) / 100.0;
+    const double t = (x - static_cast<double>(x0)) / static_cast<double>(x1 - x0);
+    const double y = static_cast<double>(y0) + t * static_cast<double>(y1 - y0);
+    return y / static_cast<double>(y_total);
+  }
+
+  uint64_t n_sig_, n_bkg_;
+  uint64_t prev_s_ = 0, prev_b_ = 0;
+  std::array<std::optional<double>, 3> sig_at_bkg_, bkg_at_sig_;
+};
+
+double separation(const std::vector<uint32_t>& sig, const std::vector<uint32_t>& bkg) {
+  // The finite range: keys strictly between those of -Inf and +Inf.
+  const uint32_t minus_inf = rank_key(-INFINITY), plus_inf = rank_key(INFINITY);
+  std::optional<float> lo, hi;
+  for (const auto* keys : {&sig, &bkg}) {
+    const auto first = std::upper_bound(keys->begin(), keys->end(), minus_inf);
+    const auto last = std::lower_bound(keys->begin(), keys->end(), plus_inf);
+    if (first == last) continue;
+    const float a = score_of_key(*first), b = score_of_key(*(last - 1));
+    lo = lo ? std::min(*lo, a) : a;
+    hi = hi ? std::max(*hi, b) : b;
+  }
+  const double from = lo ? *lo : 0.0, width = lo ? static_cast<double>(*hi) - from : 0.0;
+  const auto bin_of = [&](uint32_t key) -> std::size_t {
+    if (key <= minus_inf) return 0;
+    if (key >= plus_inf) return separation_bins - 1;
+    if (!(width > 0)) return separation_bins / 2;  // one finite value: the middle
+    const double position =
+        (static_cast<double>(score_of_key(key)) - from) / width * double{separation_bins};
+    return std::min(static_cast<std::size_t>(position), separation_bins - 1);
+  };
+  std::array<uint64_t, separation_bins> s{}, b{};
+  for (uint32_t key : sig) ++s[bin_of(key)];
+  for (uint32_t key : bkg) ++b[bin_of(key)];
+  double sum = 0;
+  for (std::size_t i = 0; i < separation_bins; ++i) {
+    const double fs = static_cast<double>(s[i]) / static_cast<double>(sig.size());
+    const double fb = static_cast<double>(b[i]) / static_cast<double>(bkg.size());
+    if (fs + fb > 0) sum += (fs - fb) * (fs - fb) / (fs + fb);
+  }
+  return sum / 2;
+}
+
+}  // namespace
+
+double hanley_mcneil_error(double area, uint64_t positives, uint64_t negatives) {
+  const double np = static_cast<double>(positives), nn = static_cast<double>(negatives);
+  const double q1 = area / (2 - area), q2 = 2 * area * area / (1 + area);
+  const double variance =
+      (area * (1 - area) + (np - 1) * (q1 - area * area) + (nn - 1) * (q2 - area * area)) /
+      (np * nn);
+  return std::sqrt(std::max(variance, 0.0));
+}
+
+ScanStats analyse_scan(double ntree, const ScanScores& scores) {
+  ScanStats out;
+  out.ntree = ntree;
+  out.signal = scores.signal.size();
+  out.background = scores.background.size();
+  out.unlabelled = scores.unlabelled;
+  if (out.signal == 0 || out.background == 0) return out;
+
+  // Twice the area in units of one signal x one background event: each
+  // background event counts the signal events above it twice and those
+  // tied with it once.
+  uint64_t twice_area = 0, prev_s = 0, prev_b = 0;
+  WorkingPoints points(out.signal, out.background);
+  walk_cuts(scores.signal, scores.background, [&](uint64_t s, uint64_t b) {
+    twice_area += (b - prev_b) * (prev_s + s);
+    points.visit(s, b);
+    prev_s = s;
+    prev_b = b;
+  });
+  points.finish(out);
+  const double area = static_cast<double>(twice_area) /
+                      (2.0 * static_cast<double>(out.signal) * static_cast<double>(out.background));
+  out.roc_integral = area;
+  out.roc_integral_error = hanley_mcneil_error(area, out.signal, out.background);
+  out.separation = separation(scores.signal, scores.background);
+  return out;
+}
+
+std::vector<RocPoint> roc_curve(const ScanScores& scores, double step, uint64_t few_background) {
+  std::vector<RocPoint> curve;
+  const auto n_sig = static_cast<double>(scores.signal.size());
+  const auto n_bkg = static_cast<double>(scores.background.size());
+  if (scores.signal.empty() || scores.background.empty()) return curve;
+  curve.push_back({0, 0, 0});
+  RocPoint pending;
+  bool have_pending = false;
+  walk_cuts(scores.signal, scores.background, [&](uint64_t s, uint64_t b) {
+    const RocPoint p{static_cast<double>(s) / n_sig, static_cast<double>(b) / n_bkg, b};
+    const RocPoint& last = curve.back();
+    const bool crosses = (last.bkg_selected < few_background) != (b < few_background);
+    if (crosses || std::abs(p.sig_eff - last.sig_eff) >= step ||
+        std::abs(p.bkg_eff - last.bkg_eff) >= step) {
+      // The vertex before this one keeps the corner where the curve turns.
+      if (have_pending) curve.push_back(pending);
+      curve.push_back(p);
+      have_pending = false;
+    } else {
+      pending = p;
+      have_pending = true;
+    }
+  });
+  if (have_pending) curve.push_back(pending);
+  return curve;
+}
+
+}  // namespace bdt::summary
