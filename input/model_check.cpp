@@ -34,7 +34,7 @@ std::optional<ModelProblem> check_tree(int32_t k, int32_t t, int32_t leaf_num) {
     int branch;  // 0: next_lt still to follow, 1: next_ge, 2: both done
   };
   std::array<Frame, max_nodes + 1> stack;
-  int depth = 0;
+  size_t depth = 0;
   stack[depth++] = {1, 0};
   mark[0] = Mark::on_path;
 

@@ -229,8 +229,9 @@ TEST_F(Readers, EventsLabelledByPosition) {
   EXPECT_EQ(testinfo.nevt_test, 5);
   const float labels[5] = {1, 1, 1, -1, -1};
   for (int e = 0; e < 5; ++e) {
-    EXPECT_EQ(inputdat.evt_var[e][0], 100.0f * e);
-    EXPECT_EQ(inputdat.evt_var[e][51], 100.0f * e + 51);
+    const float base = 100.0f * static_cast<float>(e);
+    EXPECT_EQ(inputdat.evt_var[e][0], base);
+    EXPECT_EQ(inputdat.evt_var[e][51], base + 51);
     EXPECT_EQ(inputdat.evt_var[e][52], 0.0f);
     EXPECT_EQ(inputdat.evt_var[e][53], labels[e]);
   }
