@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "input/readers.h"
 #include "hbook_api/hbook_routines.h"
+#include "input/readers.h"
 #include "output/plot.h"
 #include "output/report_line.h"
 #include "scoring/score_set.h"

@@ -48,7 +48,6 @@ void fold(const uint32_t* words, uint32_t rows, float* min, float* max) {
   }
 }
 
-
 #if defined(__GNUC__)
 // Six columns, two rows (12 floats, three vectors of four) per step:
 // lanes a = row 2i columns 0-3, b = row 2i columns 4,5 and row 2i+1

@@ -20,8 +20,8 @@ uint32_t cached_word = 0;
 
 uint32_t pack_date_word(int year, int month, int day, int hour, int minute) {
   const int yy = year >= 2000 ? year % 100 + 14 : year - 1986;
-  const uint32_t count = static_cast<uint32_t>(
-      minute + 60 * (hour + 24 * (day + 31 * (month + 12 * yy))));
+  const uint32_t count =
+      static_cast<uint32_t>(minute + 60 * (hour + 24 * (day + 31 * (month + 12 * yy))));
   return (count & format::kDateMask) << format::kDateShift;
 }
 

@@ -55,11 +55,11 @@ class DataStream {
   void write_held();
 
   RecordFile& file_;
-  std::vector<uint32_t> buffer_;  // kHeldRecords records, disk order
-  uint32_t first_record_ = 0;     // record number of slot 0
-  uint32_t slots_ = 0;            // slots in use
-  uint32_t current_slot_ = 0;     // the data record being filled
-  uint32_t current_record_ = 0;   // its number, 0 before the first
+  std::vector<uint32_t> buffer_;      // kHeldRecords records, disk order
+  uint32_t first_record_ = 0;         // record number of slot 0
+  uint32_t slots_ = 0;                // slots in use
+  uint32_t current_slot_ = 0;         // the data record being filled
+  uint32_t current_record_ = 0;       // its number, 0 before the first
   uint32_t position_ = kRecordWords;  // words filled in it
   // The data record before the current one: a held slot, or (kNone) the
   // copy kept of the last one written out (zeros before any).

@@ -109,10 +109,10 @@ class Directory {
 
   Layout layout_;
   std::vector<uint32_t> head_;
-  std::vector<uint32_t> block_;    // key words +0 are placeholders, see newest_
-  std::vector<uint32_t> tail_;     // cycle word 0 lacks its previous-cycle field, see previous_
-  std::vector<uint32_t> newest_;   // per key, in key order: distance of its newest cycle
-  std::vector<uint32_t> previous_; // per cycle, oldest first: distance of its previous cycle
+  std::vector<uint32_t> block_;     // key words +0 are placeholders, see newest_
+  std::vector<uint32_t> tail_;      // cycle word 0 lacks its previous-cycle field, see previous_
+  std::vector<uint32_t> newest_;    // per key, in key order: distance of its newest cycle
+  std::vector<uint32_t> previous_;  // per cycle, oldest first: distance of its previous cycle
 };
 
 }  // namespace bdt::hbook

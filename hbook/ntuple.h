@@ -14,7 +14,7 @@ namespace bdt::hbook {
 // The fixed shape of an ntuple of this program.
 struct NtupleShape {
   int32_t id;
-  uint32_t columns;      // NDIM
+  uint32_t columns;       // NDIM
   uint32_t buffer_words;  // NWP: 1024 words rounded down to whole rows
   uint32_t hidn_words;    // data words of HIDN: 31 fixed, the tags, the title
 };

@@ -30,8 +30,8 @@ class WordWriter {
 };
 
 // HCON and HLIM: data banks without links, hanging from HIDN.
-void put_data_bank_header(WordWriter& w, uint32_t hidn, uint32_t origin_offset,
-                          uint32_t numeric_id, uint32_t name, uint32_t data_words) {
+void put_data_bank_header(WordWriter& w, uint32_t hidn, uint32_t origin_offset, uint32_t numeric_id,
+                          uint32_t name, uint32_t data_words) {
   w.put(kAllFloats << kDescriptorShift | (0 + kBankLinkCountBias));
   w.put(0);                     // next: none
   w.put(hidn);                  // up: the ntuple's HIDN

@@ -24,8 +24,7 @@ void RecordFile::fail(const char* action, int error_number) {
   report_file_failure(path_, action, error_number);
 }
 
-void RecordFile::write_records(uint32_t first_record, const uint32_t* disk_words,
-                               uint32_t count) {
+void RecordFile::write_records(uint32_t first_record, const uint32_t* disk_words, uint32_t count) {
   if (!usable()) return;
   const char* bytes = reinterpret_cast<const char*>(disk_words);
   size_t left = size_t{count} * kRecordBytes;

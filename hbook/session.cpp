@@ -62,7 +62,8 @@ int32_t Session::hropen(std::string_view top, std::string_view file, std::string
     return kRejected;
   }
   if (file_) {
-    report_misuse("HROPEN", "a file is already open (the layer writes one file at a time); ignored");
+    report_misuse("HROPEN",
+                  "a file is already open (the layer writes one file at a time); ignored");
     return kRejected;
   }
   if (top != "RWN") {
@@ -80,12 +81,15 @@ int32_t Session::hropen(std::string_view top, std::string_view file, std::string
   }
   bool new_file = false, quota = false, extended = false;
   for (char c : upper(option)) {
-    if (c == 'N') new_file = true;
-    else if (c == 'Q') quota = true;
-    else if (c == 'E') extended = true;
+    if (c == 'N')
+      new_file = true;
+    else if (c == 'Q')
+      quota = true;
+    else if (c == 'E')
+      extended = true;
     else if (c != ' ') {
-      report_misuse("HROPEN", "option " + quoted(option) +
-                                  " is not supported (only N, NQ, NQE); ignored");
+      report_misuse("HROPEN",
+                    "option " + quoted(option) + " is not supported (only N, NQ, NQE); ignored");
       return kRejected;
     }
   }
@@ -154,15 +158,11 @@ void Session::hfn_rejected(int32_t id) {
     case Phase::kFilling:
       report_misuse("HFN", "no ntuple with ID " + std::to_string(id) + "; row ignored");
       break;
-    case Phase::kWritten:
-      report_misuse("HFN", "called after HROUT; row ignored");
-      break;
+    case Phase::kWritten: report_misuse("HFN", "called after HROUT; row ignored"); break;
     case Phase::kBooking:
       report_misuse("HFN", "called before both ntuples are booked; row ignored");
       break;
-    default:
-      report_misuse("HFN", "no file is open; row ignored");
-      break;
+    default: report_misuse("HFN", "no file is open; row ignored"); break;
   }
 }
 
@@ -190,14 +190,14 @@ uint32_t Session::write_object(ObjectKind kind, int slot, uint32_t number, uint3
                             "the file is incomplete");
     return 0;
   }
-  return file_->write(kind, slot, number, ntuple(slot).payload(),
-                      current_date_word() | flags);
+  return file_->write(kind, slot, number, ntuple(slot).payload(), current_date_word() | flags);
 }
 
 int32_t Session::hrout(int32_t id, std::string_view option) {
   if (phase_ != Phase::kFilling) {
-    report_misuse("HROUT", phase_ == Phase::kWritten ? "called again; ignored"
-                                                     : "both ntuples must be booked first; ignored");
+    report_misuse("HROUT", phase_ == Phase::kWritten
+                               ? "called again; ignored"
+                               : "both ntuples must be booked first; ignored");
     return 0;
   }
   if (id != 0 || !option.empty()) {
@@ -205,7 +205,8 @@ int32_t Session::hrout(int32_t id, std::string_view option) {
     return 0;
   }
   if (current_dir_ != Dir::kRwn) {
-    report_misuse("HROUT", "current directory is //PAWC, not the file (HCDIR('//RWN') first); ignored");
+    report_misuse("HROUT",
+                  "current directory is //PAWC, not the file (HCDIR('//RWN') first); ignored");
     return 0;
   }
   uint32_t cycle = 0;

@@ -38,11 +38,11 @@ class Session {
 
  private:
   enum class Phase {
-    kNoStore,   // before HLIMIT
-    kStore,     // store announced, no file open
-    kBooking,   // file open, ntuples being booked
-    kFilling,   // both ntuples booked: rows accepted
-    kWritten,   // HROUT done: only HCDIR and HREND remain
+    kNoStore,  // before HLIMIT
+    kStore,    // store announced, no file open
+    kBooking,  // file open, ntuples being booked
+    kFilling,  // both ntuples booked: rows accepted
+    kWritten,  // HROUT done: only HCDIR and HREND remain
   };
   enum class Dir { kPawc, kRwn };
 

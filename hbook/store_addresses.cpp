@@ -16,23 +16,21 @@ struct ShiftStep {
 };
 
 constexpr ShiftStep kDefaultShifts[] = {
-    {0, 0},         {1, 3221},      {4, 4609},      {5, 5761},      {6, 6913},
-    {8, 9217},      {10, 11521},    {12, 13825},    {14, 16129},    {17, 19585},
-    {20, 23041},    {23, 26497},    {27, 31105},    {31, 35713},    {36, 41473},
-    {41, 47233},    {47, 54145},    {54, 62209},    {62, 71425},    {71, 81793},
-    {81, 93313},    {92, 105985},   {104, 119809},  {118, 135937},  {134, 154369},
-    {152, 175105},  {172, 198145},  {194, 223489},
+    {0, 0},        {1, 3221},     {4, 4609},     {5, 5761},     {6, 6913},     {8, 9217},
+    {10, 11521},   {12, 13825},   {14, 16129},   {17, 19585},   {20, 23041},   {23, 26497},
+    {27, 31105},   {31, 35713},   {36, 41473},   {41, 47233},   {47, 54145},   {54, 62209},
+    {62, 71425},   {71, 81793},   {81, 93313},   {92, 105985},  {104, 119809}, {118, 135937},
+    {134, 154369}, {152, 175105}, {172, 198145}, {194, 223489},
 };
 constexpr uint32_t kDefaultShiftsLastK = 215;
 
 constexpr ShiftStep kExtendedShifts[] = {
-    {0, 0},         {1, 5269},      {6, 6913},      {8, 9217},      {10, 11521},
-    {12, 13825},    {15, 17281},    {18, 20737},    {21, 24193},    {25, 28801},
-    {29, 33409},    {34, 39169},    {39, 44929},    {45, 51841},    {52, 59905},
-    {60, 69121},    {69, 79489},    {79, 91009},    {90, 103681},   {102, 117505},
-    {116, 133633},  {132, 152065},  {150, 172801},  {170, 195841},  {192, 221185},
-    {217, 249985},  {245, 282241},  {277, 319105},  {313, 360577},  {353, 406657},
-    {398, 458497},  {449, 517249},  {506, 582913},  {570, 656641},
+    {0, 0},        {1, 5269},     {6, 6913},     {8, 9217},     {10, 11521},   {12, 13825},
+    {15, 17281},   {18, 20737},   {21, 24193},   {25, 28801},   {29, 33409},   {34, 39169},
+    {39, 44929},   {45, 51841},   {52, 59905},   {60, 69121},   {69, 79489},   {79, 91009},
+    {90, 103681},  {102, 117505}, {116, 133633}, {132, 152065}, {150, 172801}, {170, 195841},
+    {192, 221185}, {217, 249985}, {245, 282241}, {277, 319105}, {313, 360577}, {353, 406657},
+    {398, 458497}, {449, 517249}, {506, 582913}, {570, 656641},
 };
 constexpr uint32_t kExtendedShiftsLastK = 634;
 
@@ -49,9 +47,9 @@ constexpr uint32_t kBaseDropPerDirRecord = 1152;
 template <size_t N>
 uint32_t lookup(const ShiftStep (&table)[N], uint32_t last_measured_k, uint32_t k) {
   if (k <= last_measured_k) {
-    const ShiftStep* step = std::upper_bound(
-        std::begin(table), std::end(table), k,
-        [](uint32_t key, const ShiftStep& s) { return key < s.first_k; });
+    const ShiftStep* step =
+        std::upper_bound(std::begin(table), std::end(table), k,
+                         [](uint32_t key, const ShiftStep& s) { return key < s.first_k; });
     return std::prev(step)->shift;
   }
   // Beyond the measurements the real library is close to running out of
@@ -67,9 +65,8 @@ uint32_t lookup(const ShiftStep (&table)[N], uint32_t last_measured_k, uint32_t 
 
 uint32_t store_shift(const Layout& layout, uint32_t extensions) {
   if (extensions == 0) return 0;
-  uint32_t shift = layout.extended()
-                       ? lookup(kExtendedShifts, kExtendedShiftsLastK, extensions)
-                       : lookup(kDefaultShifts, kDefaultShiftsLastK, extensions);
+  uint32_t shift = layout.extended() ? lookup(kExtendedShifts, kExtendedShiftsLastK, extensions)
+                                     : lookup(kDefaultShifts, kDefaultShiftsLastK, extensions);
   // The first move always clears the whole initial directory plus 1173
   // words; for quotas other than the measured ones this is the only part
   // of S known exactly.
@@ -78,9 +75,8 @@ uint32_t store_shift(const Layout& layout, uint32_t extensions) {
 
 StoreAddresses store_addresses(const Layout& layout, uint32_t extensions) {
   // A single initial directory record (quota below 1,000) raises the bases.
-  const int64_t drop =
-      int64_t{kBaseDropPerDirRecord} * (int64_t{layout.initial_dir_records} - 2) +
-      store_shift(layout, extensions);
+  const int64_t drop = int64_t{kBaseDropPerDirRecord} * (int64_t{layout.initial_dir_records} - 2) +
+                       store_shift(layout, extensions);
   StoreAddresses a;
   // Clamp so that a run far beyond the measured range still writes
   // positive addresses.

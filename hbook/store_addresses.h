@@ -23,7 +23,7 @@ struct NtupleBankAddresses {
 };
 
 struct StoreAddresses {
-  uint32_t pawc_directory = 0;  // HBOOK's in-memory //PAWC directory bank
+  uint32_t pawc_directory = 0;    // HBOOK's in-memory //PAWC directory bank
   NtupleBankAddresses ntuple[2];  // ntuple 10, ntuple 12 (booking order)
 };
 

@@ -9,15 +9,16 @@ namespace bdt {
 namespace {
 
 // Powers of ten that a float holds exactly.
-constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 }  // namespace
 
 float DecimalNumber::to_float(int implied_decimals) const {
   const float zero = negative_ ? -0.0f : 0.0f;
   if (kept_ == 0) return zero;
-  const float inf = negative_ ? -std::numeric_limits<float>::infinity()
-                              : std::numeric_limits<float>::infinity();
+  const float inf =
+      negative_ ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 
   // value = SIGNIFICANT (as an integer) x 10^scale
   const int64_t fraction = seen_point_ ? fraction_digits_ : implied_decimals;

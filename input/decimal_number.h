@@ -6,8 +6,8 @@
 // with no intermediate double and no locale.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace bdt {
 
@@ -44,9 +44,9 @@ class DecimalNumber {
 
   bool negative_ = false;
   bool seen_point_ = false;
-  bool sticky_ = false;           // a nonzero digit was dropped
-  int64_t fraction_digits_ = 0;   // digits seen after the point
-  int64_t dropped_digits_ = 0;    // significant digits beyond kKeptDigits
+  bool sticky_ = false;          // a nonzero digit was dropped
+  int64_t fraction_digits_ = 0;  // digits seen after the point
+  int64_t dropped_digits_ = 0;   // significant digits beyond kKeptDigits
   int64_t exponent_ = 0;
   size_t kept_ = 0;
   char significant_[kKeptDigits];  // digits from the first nonzero one

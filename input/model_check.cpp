@@ -20,11 +20,13 @@ std::optional<ModelProblem> check_tree(int32_t k, int32_t t, int32_t leaf_num) {
   const auto& cut_var = treeinfo.cut_var[k - 1][t - 1];
 
   if (leaf_num < 1)
-    return ModelProblem{t, 1, 0, "the tree has no node records (leaf_num " +
-                                     std::to_string(leaf_num) + "), but every walk starts at node 1"};
+    return ModelProblem{t, 1, 0,
+                        "the tree has no node records (leaf_num " + std::to_string(leaf_num) +
+                            "), but every walk starts at node 1"};
   if (next_lt[0] == 0)
-    return ModelProblem{t, 1, kFieldNextLt,
-                        "node 1 is terminal (next_lt 0), but every walk takes its first step from node 1"};
+    return ModelProblem{
+        t, 1, kFieldNextLt,
+        "node 1 is terminal (next_lt 0), but every walk takes its first step from node 1"};
 
   // Depth-first over the split nodes, with an explicit stack: a walk loops
   // exactly when a branch re-enters a split node on the current path.
@@ -44,8 +46,9 @@ std::optional<ModelProblem> check_tree(int32_t k, int32_t t, int32_t leaf_num) {
     if (top.branch == 0) {
       const int32_t v = cut_var[n - 1];
       if (v < 1 || v > event_vars)
-        return ModelProblem{t, n, kFieldCutVar,
-                            "cut_var " + std::to_string(v) + " lies outside the event values 1..52"};
+        return ModelProblem{
+            t, n, kFieldCutVar,
+            "cut_var " + std::to_string(v) + " lies outside the event values 1..52"};
     }
     if (top.branch == 2) {
       mark[static_cast<size_t>(n - 1)] = Mark::done;
@@ -61,8 +64,7 @@ std::optional<ModelProblem> check_tree(int32_t k, int32_t t, int32_t leaf_num) {
                               " lies outside the tree's nodes 1.." + std::to_string(leaf_num)};
     if (next_lt[next - 1] == 0) continue;  // terminal: the walk ends there
     switch (mark[static_cast<size_t>(next - 1)]) {
-      case Mark::done:
-        continue;
+      case Mark::done: continue;
       case Mark::on_path:
         return ModelProblem{t, n, lt ? kFieldNextLt : kFieldNextGe,
                             "a walk can loop: node " + std::to_string(n) + " leads back to node " +

@@ -10,8 +10,8 @@ namespace bdt {
 
 struct ModelProblem {
   int32_t tree;
-  int32_t node;   // 1-based record of the tree
-  int field;      // 1-based field of the node line, 0 when the header is at fault
+  int32_t node;  // 1-based record of the tree
+  int field;     // 1-based field of the node line, 0 when the header is at fault
   std::string what;
 };
 

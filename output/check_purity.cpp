@@ -35,7 +35,8 @@ void scan_thresholds(const int32_t& ntree, const float* score) {
   const int32_t nbkgd = testinfo.nbkgd_test;
   // Events 1..nsig count as signal, the rest up to nsig + nbkgd as
   // background (at most max_events, refused on input otherwise).
-  const auto counted = static_cast<int32_t>(std::clamp<int64_t>(int64_t{nsig} + nbkgd, 0, max_events));
+  const auto counted =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{nsig} + nbkgd, 0, max_events));
   const int32_t signal_end = std::clamp(nsig, 0, counted);
   const float thresholds = std::trunc((static_cast<float>(ntree) - 0.0f + step) / step);
   const auto threshold_count = static_cast<int64_t>(thresholds);
@@ -53,9 +54,11 @@ void scan_thresholds(const int32_t& ntree, const float* score) {
   for (int64_t j = 0; j < threshold_count; ++j, cut += step) {
     // The threshold product is compared unrounded: exact in double.
     const double threshold = static_cast<double>(cut) * static_cast<double>(factor);
-    const int32_t signal_selected = ladder ? signal_on_ladder[j] : count_at_least(signal_scores, threshold);
+    const int32_t signal_selected =
+        ladder ? signal_on_ladder[j] : count_at_least(signal_scores, threshold);
     const int32_t selected =
-        signal_selected + (ladder ? background_on_ladder[j] : count_at_least(background_scores, threshold));
+        signal_selected +
+        (ladder ? background_on_ladder[j] : count_at_least(background_scores, threshold));
     // Whole counts below 2^24: exactly what adding 1.0 per event gives.
     const auto nsel = static_cast<float>(selected);
     const auto nsig_sel = static_cast<float>(signal_selected);
@@ -66,7 +69,12 @@ void scan_thresholds(const int32_t& ntree, const float* score) {
     const float bkgd_frac = static_cast<float>((double{nsel} - double{nsig_sel}) / nbkgd);
     const float ratio = static_cast<float>(double{bkgd_frac} * 10000.0 / double{eff});
     if (eff > 0.0f)
-      ReportLine("tree#/eff/purity/err_ratio (%)=").integer(ntree).real(eff).real(purity).real(ratio).print();
+      ReportLine("tree#/eff/purity/err_ratio (%)=")
+          .integer(ntree)
+          .real(eff)
+          .real(purity)
+          .real(ratio)
+          .print();
     arrdat = {static_cast<float>(ntree), eff, purity, ratio};
     hfn_(&kPerformanceNtuple, &arrdat.ntree);
   }
@@ -85,7 +93,11 @@ void check_purity(const int32_t& ntree, const float* score, const EventTail* tai
   scan_thresholds(ntree, score);
   for (int32_t i = 1; i <= testinfo.nevt_test; ++i) {
     const EventTail& tail = tails[i - 1];
-    arrdat3 = {static_cast<float>(ntree), tail.energy, tail.radius, tail.rtowall, score[i - 1],
+    arrdat3 = {static_cast<float>(ntree),
+               tail.energy,
+               tail.radius,
+               tail.rtowall,
+               score[i - 1],
                tail.signal};
     hfn_(&kProbabilityNtuple, &arrdat3.ntree);
   }

@@ -35,7 +35,8 @@ std::string format_real(float value) {
   // binary value: d.dddddddde+XX.
   char sci[32];
   const auto end = std::to_chars(sci, sci + sizeof sci, static_cast<double>(value),
-                                 std::chars_format::scientific, 8).ptr;
+                                 std::chars_format::scientific, 8)
+                       .ptr;
   const std::string_view text(sci, static_cast<size_t>(end - sci));
   const size_t e_pos = text.find('e');
   const bool negative = text[0] == '-';

@@ -37,7 +37,9 @@ uint32_t spare[max_events];
 int32_t histogram[kPasses][kBuckets];
 int32_t reached[kMaxLadder + 2];  // scores by their bucket on the threshold ladder
 
-uint32_t digit(uint32_t key, int pass) { return (key >> kDigitShift[pass]) & ((1u << kDigitBits[pass]) - 1); }
+uint32_t digit(uint32_t key, int pass) {
+  return (key >> kDigitShift[pass]) & ((1u << kDigitBits[pass]) - 1);
+}
 
 }  // namespace
 
@@ -137,8 +139,8 @@ void falling_portable(const float* score, int32_t count, int32_t t, double f, do
 // 32-bit lanes from the 64-bit lanes of a comparison mask.
 BDT_AVX2 inline __m128i lanes32(__m256d mask) {
   const __m256 m = _mm256_castpd_ps(mask);
-  return _mm_castps_si128(
-      _mm_shuffle_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1), _MM_SHUFFLE(2, 0, 2, 0)));
+  return _mm_castps_si128(_mm_shuffle_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1),
+                                         _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 BDT_AVX2 inline void count_buckets(__m128i bucket) {
@@ -159,7 +161,8 @@ BDT_AVX2 void rising_avx2(const float* score, int32_t count, int32_t t, double f
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m256d s = _mm256_cvtps_pd(_mm_loadu_ps(score + i));
-    __m128i k = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(s, vinverse), low), top));
+    __m128i k =
+        _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(s, vinverse), low), top));
     const __m256d up =
         _mm256_cmp_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_add_epi32(k, one)), vf), s, _CMP_LE_OQ);
     k = _mm_min_epi32(_mm_sub_epi32(k, lanes32(up)), last);
@@ -179,7 +182,8 @@ BDT_AVX2 void falling_avx2(const float* score, int32_t count, int32_t t, double 
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m256d s = _mm256_cvtps_pd(_mm_loadu_ps(score + i));
-    __m128i m = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(s, vinverse), low), top));
+    __m128i m =
+        _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(s, vinverse), low), top));
     const __m256d up = _mm256_cmp_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(m), vf), s, _CMP_GT_OQ);
     m = _mm_min_epi32(_mm_sub_epi32(m, lanes32(up)), none);
     const __m128i nan = lanes32(_mm256_cmp_pd(s, s, _CMP_UNORD_Q));
@@ -205,8 +209,8 @@ bool have_avx2() { return false; }
 
 }  // namespace
 
-void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor, int32_t* selected,
-                     CountForm form) {
+void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor,
+                     int32_t* selected, CountForm form) {
   const int32_t t = thresholds;
   std::fill(reached, reached + t + 2, 0);
   const double f = factor;

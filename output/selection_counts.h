@@ -38,7 +38,7 @@ enum class CountForm { best, portable };
 
 // selected[j] = how many of score[0 .. count - 1] reach double(j) x
 // double(factor) (an exact product), for j = 0 .. thresholds - 1.
-void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor, int32_t* selected,
-                     CountForm form = CountForm::best);
+void count_on_ladder(const float* score, int32_t count, int32_t thresholds, float factor,
+                     int32_t* selected, CountForm form = CountForm::best);
 
 }  // namespace bdt

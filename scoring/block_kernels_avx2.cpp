@@ -122,8 +122,8 @@ BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, f
     add_votes32(static_cast<uint32_t>(votes >> 32), plus, minus, s + 4);
   }
   for (int c = 0; c < kBlockEvents / 8; ++c) _mm256_storeu_ps(scores + 8 * c, s[c]);
-  return event_order(static_cast<uint32_t>(votes)) | uint64_t{event_order(static_cast<uint32_t>(votes >> 32))}
-                                                         << 32;
+  return event_order(static_cast<uint32_t>(votes)) |
+         uint64_t{event_order(static_cast<uint32_t>(votes >> 32))} << 32;
 }
 
 #undef BDT_AVX2

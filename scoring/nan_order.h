@@ -9,6 +9,8 @@
 
 namespace bdt {
 
-inline float first_nan_sum(float first, float second) { return std::isnan(first) ? first : first + second; }
+inline float first_nan_sum(float first, float second) {
+  return std::isnan(first) ? first : first + second;
+}
 
 }  // namespace bdt

@@ -63,7 +63,8 @@ int32_t plan_pass(int32_t k, int32_t first_tree, int32_t tree_num, bool compile)
 // runs over a run of blocks, which wait their turn in the second level.
 void score_pass(int32_t nevt, const BlockKernels& kernels) {
   for (int32_t run_first = 0; run_first < nevt; run_first += kRunBlocks * kBlockEvents) {
-    const int32_t run_blocks = std::min(kRunBlocks, (nevt - run_first + kBlockEvents - 1) / kBlockEvents);
+    const int32_t run_blocks =
+        std::min(kRunBlocks, (nevt - run_first + kBlockEvents - 1) / kBlockEvents);
     for (int32_t r = 0; r < run_blocks; ++r) {
       const int32_t first = run_first + r * kBlockEvents;
       const int32_t count = std::min(kBlockEvents, nevt - first);
@@ -90,7 +91,8 @@ void restore_group(int32_t k, int32_t g, int32_t nevt) {
   for (int32_t first = 0, b = 0; first < nevt; first += kBlockEvents, ++b) {
     const uint64_t bits = group_votes[g][b];
     const int32_t count = std::min(kBlockEvents, nevt - first);
-    for (int32_t e = 0; e < count; ++e) votes[first + e] = static_cast<int32_t>((bits >> e) & 1) * 2 - 1;
+    for (int32_t e = 0; e < count; ++e)
+      votes[first + e] = static_cast<int32_t>((bits >> e) & 1) * 2 - 1;
   }
 }
 

@@ -68,9 +68,12 @@ void order_by_height(TreeProgram& program) {
   const int32_t n = program.size;
   if (n < 2) return;
   int32_t height[max_nodes];
-  auto height_of = [&](uint8_t slot) { return slot < kFirstNodeSlot ? 0 : height[slot - kFirstNodeSlot]; };
+  auto height_of = [&](uint8_t slot) {
+    return slot < kFirstNodeSlot ? 0 : height[slot - kFirstNodeSlot];
+  };
   for (int32_t j = 0; j < n; ++j)
-    height[j] = 1 + std::max(height_of(program.node[j].lt_slot), height_of(program.node[j].ge_slot));
+    height[j] =
+        1 + std::max(height_of(program.node[j].lt_slot), height_of(program.node[j].ge_slot));
   // Counting sort by height, stable: heights run from 1 to n.
   int32_t start[max_nodes + 2] = {};
   for (int32_t j = 0; j < n; ++j) ++start[height[j] + 1];

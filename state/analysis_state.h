@@ -11,12 +11,12 @@
 
 namespace bdt {
 
-inline constexpr int32_t max_sets = 4;        // tree sets; a run uses set 1
-inline constexpr int32_t max_trees = 1000;    // trees per set
-inline constexpr int32_t max_nodes = 89;      // node records per tree
-inline constexpr int32_t max_events = 110000; // test events
-inline constexpr int32_t event_vars = 52;     // measured values per event
-inline constexpr int32_t event_words = 54;    // values, a zero word, the label
+inline constexpr int32_t max_sets = 4;         // tree sets; a run uses set 1
+inline constexpr int32_t max_trees = 1000;     // trees per set
+inline constexpr int32_t max_nodes = 89;       // node records per tree
+inline constexpr int32_t max_events = 110000;  // test events
+inline constexpr int32_t event_vars = 52;      // measured values per event
+inline constexpr int32_t event_words = 54;     // values, a zero word, the label
 inline constexpr int32_t pawc_words = 1000000;
 
 // Model header, one entry per tree set (13 arrays of 4, 52 words).
@@ -28,12 +28,12 @@ struct Headinfo {
   int32_t head_i5[max_sets];
   int32_t head_i6[max_sets];
   int32_t head_i7[max_sets];
-  int32_t leaf_num[max_sets];    // node records per tree
-  int32_t tree_num[max_sets];    // trees in the set
+  int32_t leaf_num[max_sets];  // node records per tree
+  int32_t tree_num[max_sets];  // trees in the set
   float eps_boost[max_sets];
   float ada_boost[max_sets];
-  float purity_cut[max_sets];    // vote threshold
-  float boost_mode[max_sets];    // exactly -1.0 selects the epsilon-boost line
+  float purity_cut[max_sets];  // vote threshold
+  float boost_mode[max_sets];  // exactly -1.0 selects the epsilon-boost line
 };
 
 // Node tables, each (node, tree, set) with the node index fastest.
@@ -41,12 +41,12 @@ template <typename T>
 using NodeArray = T[max_sets][max_trees][max_nodes];
 
 struct Treeinfo {
-  NodeArray<float> purity_lt;    // purity of the daughter below the cut
-  NodeArray<float> purity_ge;    // purity of the daughter not below the cut
-  NodeArray<int32_t> next_lt;    // daughter below the cut; 0 marks a terminal node
-  NodeArray<int32_t> next_ge;    // daughter not below the cut
+  NodeArray<float> purity_lt;  // purity of the daughter below the cut
+  NodeArray<float> purity_ge;  // purity of the daughter not below the cut
+  NodeArray<int32_t> next_lt;  // daughter below the cut; 0 marks a terminal node
+  NodeArray<int32_t> next_ge;  // daughter not below the cut
   NodeArray<float> cut_value;
-  NodeArray<int32_t> cut_var;    // event value tested, 1..52
+  NodeArray<int32_t> cut_var;  // event value tested, 1..52
 };
 
 struct Alphadat {

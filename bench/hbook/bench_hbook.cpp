@@ -119,9 +119,8 @@ void BM_FullSizeRun(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
-  state.counters["rows_per_s"] =
-      benchmark::Counter(11050600.0 * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["rows_per_s"] = benchmark::Counter(
+      11050600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullSizeRun)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -134,7 +133,8 @@ void BM_SequentialWrite(benchmark::State& state) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (size_t done = 0; done < total;) {
       const size_t n = std::min(chunk.size(), total - done);
-      if (write(fd, chunk.data(), n) != static_cast<ssize_t>(n)) state.SkipWithError("write failed");
+      if (write(fd, chunk.data(), n) != static_cast<ssize_t>(n))
+        state.SkipWithError("write failed");
       done += n;
     }
     close(fd);

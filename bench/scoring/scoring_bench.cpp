@@ -49,11 +49,14 @@ void BM_WalkStraightforward(benchmark::State& state) {
 
 void walk_production(benchmark::State& state, const BlockKernels& kernels) {
   load_full_size_inputs();
-  per_tree_event(state, headinfo.tree_num[kSet - 1], [&kernels] { score_set_with(kSet, no_scan, kernels); });
+  per_tree_event(state, headinfo.tree_num[kSet - 1],
+                 [&kernels] { score_set_with(kSet, no_scan, kernels); });
 }
 
 void BM_WalkProduction(benchmark::State& state) { walk_production(state, best_kernels()); }
-void BM_WalkProductionPortable(benchmark::State& state) { walk_production(state, portable_kernels()); }
+void BM_WalkProductionPortable(benchmark::State& state) {
+  walk_production(state, portable_kernels());
+}
 
 // Leaves the scores and weight sum of all trees in the state.
 int32_t score_all_trees() {
@@ -72,7 +75,9 @@ void scan(benchmark::State& state, CutScan scan_fn) {
 }
 
 EventTail tails[max_events];
-void scan_from_tails(const int32_t& ntree, const float* score) { check_purity(ntree, score, tails); }
+void scan_from_tails(const int32_t& ntree, const float* score) {
+  check_purity(ntree, score, tails);
+}
 
 void BM_ScanStraightforward(benchmark::State& state) { scan(state, test::reference_check_purity); }
 // As score_set runs it: the rows' event words from a copy made once per set.

@@ -18,9 +18,7 @@ int event_input(const uint8_t* data, size_t size) {
   testinfo = {};  // a run starts from zero counts; nbkgd_test is added to
   try {
     readin_dat_from(file);
-  } catch (const InputRefused&) {
-    return 0;
-  }
+  } catch (const InputRefused&) { return 0; }
   const int32_t nevt = testinfo.nevt_test;
   require(nevt >= 0 && nevt <= max_events, "nevt_test outside 0..110000");
   require(int64_t{testinfo.nsig_test} + testinfo.nbkgd_test <= max_events,

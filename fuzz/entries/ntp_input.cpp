@@ -9,9 +9,9 @@
 
 #include "format/file_format.h"
 #include "fuzz/entries/support.h"
+#include "tools/ntpdump/value_format.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
-#include "tools/ntpdump/value_format.h"
 
 namespace bdt::fuzz {
 namespace {
@@ -81,15 +81,15 @@ void read_all(std::span<const std::byte> bytes) {
       }
       require(count == nt.entries, "the rows read are not the ntuple's entries");
     }
-  } catch (const ntp::Error&) {
-  }
+  } catch (const ntp::Error&) {}
 }
 
 }  // namespace
 
 int ntp_input(const uint8_t* data, size_t size) {
   const auto file = unsparse(data, size);
-  const auto bytes = file ? std::span<const std::byte>(*file) : std::as_bytes(std::span(data, size));
+  const auto bytes =
+      file ? std::span<const std::byte>(*file) : std::as_bytes(std::span(data, size));
   read_all(bytes);
   // Byte-level mutation seldom keeps a whole number of records, which the
   // reader checks first; the same bytes padded with zeros get further.

@@ -21,8 +21,8 @@ void throw_on_input_failure() {
 }
 
 void broken(const char* what) {
-  std::fprintf(stderr, "fuzz invariant broken: %s%s%s\n", what, input_name.empty() ? "" : ", input ",
-               input_name.c_str());
+  std::fprintf(stderr, "fuzz invariant broken: %s%s%s\n", what,
+               input_name.empty() ? "" : ", input ", input_name.c_str());
   std::fflush(stderr);
   std::abort();
 }

@@ -18,7 +18,8 @@ class InputRefused : public std::runtime_error {
 void throw_on_input_failure();
 
 inline void require(bool condition, const char* what) {
-  if (!condition) [[unlikely]] broken(what);
+  if (!condition) [[unlikely]]
+    broken(what);
 }
 
 }  // namespace bdt::fuzz

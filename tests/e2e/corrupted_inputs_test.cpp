@@ -26,7 +26,9 @@ struct Lcg {
 };
 
 // Bytes that mean something to the readers, and some that mean nothing.
-constexpr char kInteresting[] = " \n,/*+-.0123456789EeDdQ;\t\r\x00\xff" "9x";
+constexpr char kInteresting[] =
+    " \n,/*+-.0123456789EeDdQ;\t\r\x00\xff"
+    "9x";
 
 std::string damage(std::string text, Lcg& rng) {
   const int edits = 1 + static_cast<int>(rng.next() % 3);
@@ -65,8 +67,8 @@ TEST(CorruptedInputs, NeverCrash) {
     int copies;
   };
   const Source sources[] = {
-      {"walk_rules", "treeindex.dat", 80}, {"walk_rules", "test.dat", 50},
-      {"ff_layout", "test.dat", 80},        {"header_forms", "treeindex.dat", 50},
+      {"walk_rules", "treeindex.dat", 80},    {"walk_rules", "test.dat", 50},
+      {"ff_layout", "test.dat", 80},          {"header_forms", "treeindex.dat", 50},
       {"trees25_leaf3", "treeindex.dat", 50},
   };
   ASSERT_TRUE(fs::is_directory(BDTEVAL_GOLDEN_DIR)) << BDTEVAL_GOLDEN_DIR << " missing";
@@ -76,10 +78,12 @@ TEST(CorruptedInputs, NeverCrash) {
     const std::string original = test::read_file(golden / s.damaged);
     for (int copy = 0; copy < s.copies; ++copy) {
       test::ScratchDir dir;
-      for (const char* input : {"treeindex.dat", "test.dat"}) fs::copy_file(golden / input, dir.file(input));
+      for (const char* input : {"treeindex.dat", "test.dat"})
+        fs::copy_file(golden / input, dir.file(input));
       dir.write(s.damaged, damage(original, rng));
       const auto result = test::run_program({BDTEVAL_BIN}, dir.path());
-      expect_clean_outcome(result, std::string(s.golden_case) + "/" + s.damaged + " copy " + std::to_string(copy));
+      expect_clean_outcome(
+          result, std::string(s.golden_case) + "/" + s.damaged + " copy " + std::to_string(copy));
       if (HasFatalFailure()) return;
     }
   }

@@ -23,7 +23,8 @@ using test::ScratchDir;
 std::vector<std::string> golden_cases() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(BDTEVAL_GOLDEN_DIR))
-    if (fs::exists(entry.path() / "expected.out")) names.push_back(entry.path().filename().string());
+    if (fs::exists(entry.path() / "expected.out"))
+      names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -97,7 +98,8 @@ TEST(Arguments, AreIgnored) {
   const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / "worked_example";
   ASSERT_TRUE(fs::is_directory(golden)) << golden << " missing";
   ScratchDir dir;
-  for (const char* input : {"treeindex.dat", "test.dat"}) fs::copy_file(golden / input, dir.file(input));
+  for (const char* input : {"treeindex.dat", "test.dat"})
+    fs::copy_file(golden / input, dir.file(input));
   const auto plain = run_program({BDTEVAL_BIN}, dir.path());
   const auto with_args = run_program({BDTEVAL_BIN, "-x", "other.dat", "--", "--help"}, dir.path());
   EXPECT_EQ(plain.status, 0);

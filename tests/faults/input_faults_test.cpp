@@ -1,10 +1,9 @@
 // Input files that cannot be read, or that are not text at all: one line
 // on standard error naming the file and what is wrong with it, the
 // input-failure status, no crash, and the report only as far as it got.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,10 +82,14 @@ TEST(InputFaults, UnusableFileGivesOneLineAndStatus1) {
        [&](const ExampleDir&, const std::string& path) { write_bytes(path, program); },
        "test.dat, line 1, signal count: found \"\\x7fELF..."},
       {"model is zero bytes", "treeindex.dat",
-       [](const ExampleDir&, const std::string& path) { write_bytes(path, std::string(65536, '\0')); },
+       [](const ExampleDir&, const std::string& path) {
+         write_bytes(path, std::string(65536, '\0'));
+       },
        "treeindex.dat, line 1, field 1 (columns 2-11) of the header line: found \"\\x00..."},
       {"events are one endless number", "test.dat",
-       [](const ExampleDir&, const std::string& path) { write_bytes(path, std::string(3 << 20, '7')); },
+       [](const ExampleDir&, const std::string& path) {
+         write_bytes(path, std::string(3 << 20, '7'));
+       },
        "test.dat, line 1, signal count: found \"777777777777..."},
       {"model is an endless device", "treeindex.dat",
        [](const ExampleDir&, const std::string& path) {
@@ -95,8 +98,11 @@ TEST(InputFaults, UnusableFileGivesOneLineAndStatus1) {
        },
        "treeindex.dat, line 1, field 1 (columns 2-11) of the header line: found \"\\x00..."},
       {"model is one endless blank line", "treeindex.dat",
-       [](const ExampleDir&, const std::string& path) { write_bytes(path, std::string(3 << 20, ' ')); },
-       "treeindex.dat, line 1: the line goes on beyond 4096 bytes, far more than the header line needs"},
+       [](const ExampleDir&, const std::string& path) {
+         write_bytes(path, std::string(3 << 20, ' '));
+       },
+       "treeindex.dat, line 1: the line goes on beyond 4096 bytes, far more than the header line "
+       "needs"},
   };
   for (const InputFault& c : cases) {
     ExampleDir dir;

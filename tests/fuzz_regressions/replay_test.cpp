@@ -2,9 +2,8 @@
 // the fuzzers built (quick coverage of the readers' paths) and every input
 // that once crashed, hung or broke an invariant, one test each.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -93,7 +92,8 @@ struct Finding {
 std::vector<Finding> findings() {
   std::vector<Finding> all;
   for (const Target& t : kTargets)
-    for (const fs::path& f : files_in(fs::path(BDTEVAL_FUZZ_REGRESSION_DIR) / t.name)) all.push_back({t, f});
+    for (const fs::path& f : files_in(fs::path(BDTEVAL_FUZZ_REGRESSION_DIR) / t.name))
+      all.push_back({t, f});
   return all;
 }
 
@@ -104,12 +104,14 @@ class Regression : public ::testing::TestWithParam<Finding> {};
 TEST_P(Regression, RunsClean) { replay(GetParam().target.entry, GetParam().file); }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Regression);
-INSTANTIATE_TEST_SUITE_P(Found, Regression, ::testing::ValuesIn(findings()), [](const auto& case_info) {
-  std::string name = std::string(case_info.param.target.name) + "_" + case_info.param.file.stem().string();
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Found, Regression, ::testing::ValuesIn(findings()),
+                         [](const auto& case_info) {
+                           std::string name = std::string(case_info.param.target.name) + "_" +
+                                              case_info.param.file.stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace bdt::test

@@ -18,27 +18,29 @@ double to_real(std::string_view field);
 long long to_int(std::string_view field);
 
 struct Node {
-    double purity_ge = 0, purity_lt = 0;
-    int next_ge = 0, next_lt = 0, cut_var = 0;
-    double cut_value = 0;
+  double purity_ge = 0, purity_lt = 0;
+  int next_ge = 0, next_lt = 0, cut_var = 0;
+  double cut_value = 0;
 };
 
 struct ReadModel {
-    int leaf_num = 0;
-    int tree_num = 0;
-    double purity_cut = 0;
-    double boost_mode = 0;
-    std::vector<double> weights;
-    std::vector<Node> nodes;  // tree by tree
-    const Node& node(int tree, int n) const { return nodes[static_cast<std::size_t>((tree - 1) * leaf_num + n - 1)]; }
+  int leaf_num = 0;
+  int tree_num = 0;
+  double purity_cut = 0;
+  double boost_mode = 0;
+  std::vector<double> weights;
+  std::vector<Node> nodes;  // tree by tree
+  const Node& node(int tree, int n) const {
+    return nodes[static_cast<std::size_t>((tree - 1) * leaf_num + n - 1)];
+  }
 };
 
 ReadModel read_model(std::string_view treeindex);
 
 struct ReadEvents {
-    int nsig = 0;
-    int nbkgd = 0;
-    std::vector<std::vector<double>> events;
+  int nsig = 0;
+  int nbkgd = 0;
+  std::vector<std::vector<double>> events;
 };
 
 ReadEvents read_events(std::string_view test);

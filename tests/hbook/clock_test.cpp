@@ -1,8 +1,8 @@
 // Date words: minute resolution, a 24-bit count that has overflowed since
 // 2017 and is kept truncated, flags left to the caller.
-#include <gtest/gtest.h>
-
 #include "hbook/clock.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -21,9 +21,9 @@ const float kNan = std::bit_cast<float>(0x7FC00001u);
 
 struct RangeCase {
   const char* name;
-  int32_t id;               // the ntuple; the values go to its column 2
+  int32_t id;                 // the ntuple; the values go to its column 2
   std::vector<float> values;  // one row each (other columns 1.0)
-  float min, max;           // expected, compared bit for bit
+  float min, max;             // expected, compared bit for bit
 };
 
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }

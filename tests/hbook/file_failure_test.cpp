@@ -3,17 +3,15 @@
 // system's reason, nothing goes to stdout, and hbook_layer_failed() tells
 // the program to fail its exit status.
 #include <gtest/gtest.h>
-
-#include <ostream>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <functional>
+#include <optional>
+#include <ostream>
 
 #include "hbook_api/hbook_status.h"
 #include "synthetic_run.h"
@@ -80,25 +78,32 @@ TEST_P(UnwritableFile, IsReportedOnceAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UnwritableFile,
-    ::testing::Values(
-        FailureCase{"missing_directory",
-                    [](const ScratchDir& d) { return d.file("no/such/dir/trelvander.ntp"); },
-                    "No such file or directory", {100, 1000, 2}},
-        FailureCase{"path_is_a_directory",
-                    [](const ScratchDir& d) {
-                      std::filesystem::create_directory(d.file("trelvander.ntp"));
-                      return d.file("trelvander.ntp");
-                    },
-                    "Is a directory", {100, 1000, 2}},
-        FailureCase{"symlink_to_dev_full",
-                    [](const ScratchDir& d) {
-                      std::filesystem::create_symlink("/dev/full", d.file("trelvander.ntp"));
-                      return d.file("trelvander.ntp");
-                    },
-                    "No space left on device", {100, 1000, 2}},
-        // Fails at the first write of data records, long after HROPEN.
-        FailureCase{"disk_full_mid_run", [](const ScratchDir& d) { return d.file("t.ntp"); },
-                    "File too large", {1000, 200000, 4}}),
+    ::testing::Values(FailureCase{"missing_directory",
+                                  [](const ScratchDir& d) {
+                                    return d.file("no/such/dir/trelvander.ntp");
+                                  },
+                                  "No such file or directory",
+                                  {100, 1000, 2}},
+                      FailureCase{"path_is_a_directory",
+                                  [](const ScratchDir& d) {
+                                    std::filesystem::create_directory(d.file("trelvander.ntp"));
+                                    return d.file("trelvander.ntp");
+                                  },
+                                  "Is a directory",
+                                  {100, 1000, 2}},
+                      FailureCase{"symlink_to_dev_full",
+                                  [](const ScratchDir& d) {
+                                    std::filesystem::create_symlink("/dev/full",
+                                                                    d.file("trelvander.ntp"));
+                                    return d.file("trelvander.ntp");
+                                  },
+                                  "No space left on device",
+                                  {100, 1000, 2}},
+                      // Fails at the first write of data records, long after HROPEN.
+                      FailureCase{"disk_full_mid_run",
+                                  [](const ScratchDir& d) { return d.file("t.ntp"); },
+                                  "File too large",
+                                  {1000, 200000, 4}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -77,7 +77,7 @@ struct RecordEndCase {
   SyntheticRun run;
   int32_t key_id, key_number;  // the object that ends on word 1024
   uint32_t cycle;
-  bool in_continuation;                // ... of a continuation record
+  bool in_continuation;  // ... of a continuation record
 };
 
 // gtest names the case instead of dumping its bytes.

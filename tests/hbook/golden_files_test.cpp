@@ -3,12 +3,11 @@
 // rows it holds (replayed in the program's HFN order) and compared whole.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 
 #include "golden_rows.h"

@@ -9,8 +9,8 @@
 namespace bdt::hbook::test {
 
 struct RowCall {
-  int32_t id;                       // 10 or 12
-  std::array<uint32_t, 6> bits{};   // the values' IEEE bit patterns
+  int32_t id;                      // 10 or 12
+  std::array<uint32_t, 6> bits{};  // the values' IEEE bit patterns
 };
 
 // The rows of a golden run's trelvander.dump, per ntuple in file order.

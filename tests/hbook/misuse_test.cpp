@@ -3,12 +3,11 @@
 // the file it would have produced without them.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "golden_rows.h"
 #include "hbook/clock.h"
@@ -20,8 +19,15 @@
 namespace bdt::hbook::test {
 namespace {
 
-enum class Stage { kBeforeHlimit, kBeforeOpen, kBeforeBooking, kAfterBooking, kAfterRows,
-                   kAfterHrout, kAfterHrend };
+enum class Stage {
+  kBeforeHlimit,
+  kBeforeOpen,
+  kBeforeBooking,
+  kAfterBooking,
+  kAfterRows,
+  kAfterHrout,
+  kAfterHrend
+};
 
 struct MisuseCase {
   const char* name;
@@ -96,11 +102,11 @@ TEST_P(Misuse, IsReportedOnceAndChangesNothing) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.rfind(std::string("hbook: ") + GetParam().routine + ": ", 0), 0u) << err;
   EXPECT_FALSE(hbook_layer_failed());
-  EXPECT_TRUE(read_bytes(scratch.file("trelvander.ntp")) ==
-              read_bytes(golden + "/trelvander.ntp"));
+  EXPECT_TRUE(read_bytes(scratch.file("trelvander.ntp")) == read_bytes(golden + "/trelvander.ntp"));
   // Nothing else was created beside the file.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
-                          std::filesystem::directory_iterator()), 1);
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         MisuseCase{"hropen_before_hlimit", Stage::kBeforeHlimit, "HROPEN",
                    [](const std::string& d) { open_file(d + "/early.ntp", "RWN", "N", 1024); }},
         MisuseCase{"hlimit_other_size", Stage::kBeforeHlimit, "HLIMIT",
-                   [](const std::string&) { const int32_t n = 500000; hlimit_(&n); }},
+                   [](const std::string&) {
+                     const int32_t n = 500000;
+                     hlimit_(&n);
+                   }},
         MisuseCase{"hlimit_while_open", Stage::kAfterBooking, "HLIMIT",
                    [](const std::string&) { hlimit_(&kStore); }},
         MisuseCase{"second_file", Stage::kAfterBooking, "HROPEN",
@@ -121,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         MisuseCase{"existing_file_option", Stage::kBeforeOpen, "HROPEN",
                    [](const std::string& d) { open_file(d + "/x.ntp", "RWN", "U", 1024); }},
         MisuseCase{"hfn_before_booking", Stage::kBeforeBooking, "HFN",
-                   [](const std::string&) { const float row[4] = {}; hfn_(&kId10, row); }},
+                   [](const std::string&) {
+                     const float row[4] = {};
+                     hfn_(&kId10, row);
+                   }},
         MisuseCase{"hbookn_wrong_columns", Stage::kBeforeBooking, "HBOOKN",
                    [](const std::string&) {
                      hbookn_(&kId10, "boosting performance", &kNvar5, "RWN", &kNwbuff,
@@ -129,11 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         MisuseCase{"hbookn_existing_id", Stage::kAfterBooking, "HBOOKN",
                    [](const std::string&) {
-                     hbookn_(&kId10, "boosting performance", &kNvar4, "RWN", &kNwbuff, kTags10,
-                             20, 3, 10);
+                     hbookn_(&kId10, "boosting performance", &kNvar4, "RWN", &kNwbuff, kTags10, 20,
+                             3, 10);
                    }},
         MisuseCase{"hfn_unknown_id", Stage::kAfterRows, "HFN",
-                   [](const std::string&) { const float row[6] = {1}; hfn_(&kId11, row); }},
+                   [](const std::string&) {
+                     const float row[6] = {1};
+                     hfn_(&kId11, row);
+                   }},
         MisuseCase{"hcdir_unknown", Stage::kAfterRows, "HCDIR",
                    [](const std::string&) { change_dir("//LUN1"); }},
         MisuseCase{"hrout_one_id", Stage::kAfterRows, "HROUT",
@@ -148,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                      hrout_(&all, &icycle, " ", 1);
                    }},
         MisuseCase{"hfn_after_hrout", Stage::kAfterHrout, "HFN",
-                   [](const std::string&) { const float row[4] = {}; hfn_(&kId10, row); }},
+                   [](const std::string&) {
+                     const float row[4] = {};
+                     hfn_(&kId10, row);
+                   }},
         MisuseCase{"hrend_other_top", Stage::kAfterHrout, "HREND",
                    [](const std::string&) { hrend_("LUN2", 4); }},
         MisuseCase{"hrend_twice", Stage::kAfterHrend, "HREND",

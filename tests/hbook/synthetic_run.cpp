@@ -30,8 +30,8 @@ void fill_rows(LayerRun& run, int32_t id, uint32_t columns, uint64_t first, uint
 
 }  // namespace
 
-int32_t write_synthetic(const std::string& path, const SyntheticRun& run_rows, std::string_view option,
-                        int32_t quota) {
+int32_t write_synthetic(const std::string& path, const SyntheticRun& run_rows,
+                        std::string_view option, int32_t quota) {
   LayerRun run(path, option, quota);
   uint64_t done10 = 0, done12 = 0;
   for (uint32_t s = 1; s <= run_rows.scans; ++s) {

@@ -23,7 +23,8 @@ TEST(FixedColumns, LayoutsMatchTheirLiterals) {
     size_t fields;
     int last_column;
   };
-  for (const Case& c : {Case{header_layout, 13, 143}, Case{weights_layout, 10, 130}, Case{node_layout, 6, 78}}) {
+  for (const Case& c :
+       {Case{header_layout, 13, 143}, Case{weights_layout, 10, 130}, Case{node_layout, 6, 78}}) {
     ASSERT_EQ(c.layout.fields.size(), c.fields) << c.layout.literal;
     int column = 0;  // last column of the previous field
     for (const FixedField& f : c.layout.fields) {
@@ -81,8 +82,8 @@ TEST(FixedColumns, HeaderImpliedDecimalsPerField) {
   line = place(line, header_layout, 12, "-1.00000");
   FieldValue v[13];
   ASSERT_FALSE(read_fixed_fields(line, header_layout, 13, v));
-  EXPECT_EQ(v[0].real, 12.34f);      // two implied decimals
-  EXPECT_EQ(v[12].real, -1e-5f);     // five implied decimals
+  EXPECT_EQ(v[0].real, 12.34f);   // two implied decimals
+  EXPECT_EQ(v[12].real, -1e-5f);  // five implied decimals
   EXPECT_EQ(v[11].real, -1.0f);
 }
 

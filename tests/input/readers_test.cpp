@@ -23,8 +23,18 @@ std::string right(const std::string& text, size_t width) {
 std::string header(int leaf_num, int tree_num, const std::string& boost_mode = "0.00000",
                    const std::string& purity_cut = "0.50000") {
   std::string line;
-  const std::string fields[13] = {"1.00", "2.00", "1", "2", "3", "4", "5", std::to_string(leaf_num),
-                                  std::to_string(tree_num), "0.10000", "0.25000", purity_cut,
+  const std::string fields[13] = {"1.00",
+                                  "2.00",
+                                  "1",
+                                  "2",
+                                  "3",
+                                  "4",
+                                  "5",
+                                  std::to_string(leaf_num),
+                                  std::to_string(tree_num),
+                                  "0.10000",
+                                  "0.25000",
+                                  purity_cut,
                                   boost_mode};
   for (const std::string& f : fields) line += " " + right(f, 10);
   return line + "\n";
@@ -37,15 +47,16 @@ std::string weights(int first, int count) {  // weights first, first+1, ...
 }
 
 std::string node(int next_ge, int next_lt, int cut_var, const std::string& cut = "1.5") {
-  return " " + right("0.75", 12) + " " + right("0.25", 12) + " " + right(std::to_string(next_ge), 12) +
-         " " + right(std::to_string(next_lt), 12) + " " + right(std::to_string(cut_var), 12) + " " +
-         right(cut, 12) + "\n";
+  return " " + right("0.75", 12) + " " + right("0.25", 12) + " " +
+         right(std::to_string(next_ge), 12) + " " + right(std::to_string(next_lt), 12) + " " +
+         right(std::to_string(cut_var), 12) + " " + right(cut, 12) + "\n";
 }
 
 // A model of `trees` three-record trees: node 1 splits into 2 and 3.
 std::string model(int trees) {
   std::string text = header(3, trees);
-  for (int first = 1; first <= trees; first += 10) text += weights(first, std::min(10, trees - first + 1));
+  for (int first = 1; first <= trees; first += 10)
+    text += weights(first, std::min(10, trees - first + 1));
   if (trees <= 0) text += "\n";
   for (int t = 0; t < trees; ++t) text += node(3, 2, 1 + t % 52) + node(0, 0, 0) + node(0, 0, 0);
   return text;
@@ -149,7 +160,8 @@ TEST_F(Readers, ModelFailures) {
   std::string bad_node = model(10);
   bad_node.replace(bad_node.find("           3 "), 13, "         3.0 ");
   const Case cases[] = {
-      {"empty file", "", "treeindex.dat: the file ends after line 0, expected the header line on line 1"},
+      {"empty file", "",
+       "treeindex.dat: the file ends after line 0, expected the header line on line 1"},
       {"missing weights line", header(3, 0), "expected a weights line on line 2"},
       {"header line without a line feed", without_line_feed(header(3, 0)),
        "treeindex.dat: the file ends after line 1, expected a weights line on line 2\n$"},
@@ -157,21 +169,28 @@ TEST_F(Readers, ModelFailures) {
        "treeindex.dat: the file ends after line 2, expected node 1 of tree 1 on line 3\n$"},
       {"last node line missing", one_line_short, "expected node 3 of tree 25 on line 79"},
       {"point in an integer field", bad_node,
-       "treeindex.dat, line 3, field 3 \\(columns 28-39\\) of node 1 of tree 1: found \"         3.0\", expected an integer"},
+       "treeindex.dat, line 3, field 3 \\(columns 28-39\\) of node 1 of tree 1: found \"         "
+       "3.0\", expected an integer"},
       {"letter in the header", "x" + header(3, 1).substr(1, 40) + "a" + header(3, 1).substr(42),
        "line 1, field 4 \\(columns 35-44\\) of the header line: found \"       a 2\""},
-      {"node line beyond the length bound", header(3, 1) + weights(1, 1) + node(3, 2, 1).substr(0, 78) +
-                                                  std::string(4097 - 78, ' ') + "\n",
-       "treeindex.dat, line 3: the line goes on beyond 4096 bytes, far more than node 1 of tree 1 needs\n$"},
-      {"bad field on a line beyond the bound", "x" + header(3, 1).substr(1, 40) + "a" + std::string(5000, ' '),
+      {"node line beyond the length bound",
+       header(3, 1) + weights(1, 1) + node(3, 2, 1).substr(0, 78) + std::string(4097 - 78, ' ') +
+           "\n",
+       "treeindex.dat, line 3: the line goes on beyond 4096 bytes, far more than node 1 of tree 1 "
+       "needs\n$"},
+      {"bad field on a line beyond the bound",
+       "x" + header(3, 1).substr(1, 40) + "a" + std::string(5000, ' '),
        "line 1, field 4 \\(columns 35-44\\) of the header line: found \"       a  \""},
-      {"too many trees", header(3, 1001), "line 1, field 9 \\(columns 90-99\\): tree_num 1001 is more than the 1000 trees"},
-      {"too many nodes", header(90, 1), "line 1, field 8 \\(columns 79-88\\): leaf_num 90 is more than the 89"},
+      {"too many trees", header(3, 1001),
+       "line 1, field 9 \\(columns 90-99\\): tree_num 1001 is more than the 1000 trees"},
+      {"too many nodes", header(90, 1),
+       "line 1, field 8 \\(columns 79-88\\): leaf_num 90 is more than the 89"},
   };
   for (const Case& c : cases) {
     write(kModelFile, c.text);
     auto in = enter();
-    EXPECT_EXIT(readin_treeindex(1), ::testing::ExitedWithCode(1), std::string("^bdteval: .*") + c.message)
+    EXPECT_EXIT(readin_treeindex(1), ::testing::ExitedWithCode(1),
+                std::string("^bdteval: .*") + c.message)
         << c.what;
   }
 }
@@ -187,7 +206,8 @@ TEST_F(Readers, BrokenTreesRefusedOnlyWhenEventsWillWalkThem) {
   EXPECT_EQ(treeinfo.cut_var[0][0][0], 60);
   testinfo.nevt_test = 1;
   EXPECT_EXIT(readin_treeindex(1), ::testing::ExitedWithCode(1),
-              "treeindex.dat, line 3, field 5 \\(columns 54-65\\): tree 1, node 1: cut_var 60 lies outside");
+              "treeindex.dat, line 3, field 5 \\(columns 54-65\\): tree 1, node 1: cut_var 60 lies "
+              "outside");
 }
 
 // A fault of the header is placed at its leaf_num field, columns and all.
@@ -208,7 +228,8 @@ TEST_F(Readers, MissingOrUnreadableFiles) {
   EXPECT_EXIT(readin_dat(), ::testing::ExitedWithCode(1),
               "^bdteval: cannot open test.dat: No such file or directory\n$");
   ASSERT_EQ(std::system(("mkdir " + dir_.file(kEventFile)).c_str()), 0);
-  EXPECT_EXIT(readin_dat(), ::testing::ExitedWithCode(1), "^bdteval: cannot read test.dat: Is a directory\n$");
+  EXPECT_EXIT(readin_dat(), ::testing::ExitedWithCode(1),
+              "^bdteval: cannot read test.dat: Is a directory\n$");
 }
 
 std::string event_line(int first) {
@@ -314,16 +335,22 @@ TEST_F(Readers, EventFailures) {
   const Case cases[] = {
       {"empty file", "", "test.dat: the file ends at line 1 before the signal count"},
       {"one count", "5\n", "test.dat: the file ends at line 2 before the background count"},
-      {"letter in an event", "1 1\n" + e + "0 1 x\n", "test.dat, line 3, event 2, value 3: found \"x\", expected a real number"},
-      {"real count", "1.5 2\n", "test.dat, line 1, signal count: found \"1.5\", expected an integer"},
-      {"count beyond 32 bits", "1 2147483648\n", "test.dat, line 1, background count: found \"2147483648\", expected an integer"},
-      {"counts beyond the block", "100000 10001\n", "test.dat, line 1: the counts 100000 and 10001 add up to 110001, more than the 110000"},
-      {"binary bytes", std::string("1 1\n\x01\x02\xff", 7), "test.dat, line 2, event 1, value 1: found \"\\\\x01\\\\x02\\\\xff\""},
+      {"letter in an event", "1 1\n" + e + "0 1 x\n",
+       "test.dat, line 3, event 2, value 3: found \"x\", expected a real number"},
+      {"real count", "1.5 2\n",
+       "test.dat, line 1, signal count: found \"1.5\", expected an integer"},
+      {"count beyond 32 bits", "1 2147483648\n",
+       "test.dat, line 1, background count: found \"2147483648\", expected an integer"},
+      {"counts beyond the block", "100000 10001\n",
+       "test.dat, line 1: the counts 100000 and 10001 add up to 110001, more than the 110000"},
+      {"binary bytes", std::string("1 1\n\x01\x02\xff", 7),
+       "test.dat, line 2, event 1, value 1: found \"\\\\x01\\\\x02\\\\xff\""},
   };
   for (const Case& c : cases) {
     write(kEventFile, c.text);
     auto in = enter();
-    EXPECT_EXIT(readin_dat(), ::testing::ExitedWithCode(1), std::string("^bdteval: ") + c.message) << c.what;
+    EXPECT_EXIT(readin_dat(), ::testing::ExitedWithCode(1), std::string("^bdteval: ") + c.message)
+        << c.what;
   }
 }
 

@@ -47,7 +47,7 @@ std::vector<NodeText> chain(bool via_ge, Var var) {
     n.purity_ge = m % 3 == 0 ? "0.75" : "0.25";
     n.purity_lt = m % 2 == 0 ? "0.5" : "0.625";  // 0.5 is the cut: votes -1
   }
-  nodes[88].next_lt = 0;  // record 89, where every walk ends
+  nodes[88].next_lt = 0;     // record 89, where every walk ends
   nodes[88].next_ge = 4711;  // a terminal record's next_ge is never used
   return nodes;
 }
@@ -103,14 +103,16 @@ inline Events events(int64_t count, const std::string& nsig, const std::string& 
 
 // Events of four runs of 13 equal values each: a 110,000-event file of a
 // couple of megabytes.
-inline Events banded_events(int64_t count, const std::string& nsig, const std::string& nbkgd, Lcg& rng) {
+inline Events banded_events(int64_t count, const std::string& nsig, const std::string& nbkgd,
+                            Lcg& rng) {
   Events e{nsig, nbkgd, {}};
   e.values.reserve(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
     auto& v = e.values.emplace_back();
     for (size_t band = 0; band < 4; ++band) {
-      const float x = i % 13 == 4 ? (band % 2 ? kNaN : -kInf)
-                                  : static_cast<float>(static_cast<int>(rng.next(401)) - 200) / 4.0f;
+      const float x = i % 13 == 4
+                          ? (band % 2 ? kNaN : -kInf)
+                          : static_cast<float>(static_cast<int>(rng.next(401)) - 200) / 4.0f;
       for (size_t k = 0; k < 13; ++k) v[band * 13 + k] = x;
     }
   }
@@ -136,13 +138,12 @@ inline void expect_computed(const ModelText& model, const Events& ev) {
   EXPECT_EQ(test::efficiency_lines(run.result.out), positive);
 }
 
-
-inline void expect_refused(const std::string& model, const std::string& events, const std::string& message) {
+inline void expect_refused(const std::string& model, const std::string& events,
+                           const std::string& message) {
   const auto run = test::run_on(model, events);
   ASSERT_LT(run.result.status, 128) << run.result.err;
   EXPECT_EQ(run.result.status, 1) << run.result.err;
   EXPECT_EQ(run.result.err, "bdteval: " + message + "\n");
 }
-
 
 }  // namespace bdt::test

@@ -44,15 +44,29 @@ std::string shortest(float x) {
 
 std::string model_file(const ModelText& m) {
   std::string text;
-  const std::string header[13] = {"0.00", "0.00", "0", "0", "0", "0", "0", std::to_string(m.leaf_num),
-                                  std::to_string(m.tree_num), "0.0", "0.5", m.purity_cut, "0.0"};
+  const std::string header[13] = {"0.00",
+                                  "0.00",
+                                  "0",
+                                  "0",
+                                  "0",
+                                  "0",
+                                  "0",
+                                  std::to_string(m.leaf_num),
+                                  std::to_string(m.tree_num),
+                                  "0.0",
+                                  "0.5",
+                                  m.purity_cut,
+                                  "0.0"};
   for (int j = 0; j < 13; ++j) {
-    if (j >= 2 && j <= 8) field(text, header[j], 10);
-    else real_field(text, header[j], 10);
+    if (j >= 2 && j <= 8)
+      field(text, header[j], 10);
+    else
+      real_field(text, header[j], 10);
   }
   text += '\n';
   for (size_t first = 0; first < m.weights.size(); first += 10) {
-    for (size_t w = first; w < first + 10 && w < m.weights.size(); ++w) real_field(text, m.weights[w], 12);
+    for (size_t w = first; w < first + 10 && w < m.weights.size(); ++w)
+      real_field(text, m.weights[w], 12);
     text += '\n';
   }
   if (m.weights.empty()) text += '\n';
@@ -109,7 +123,8 @@ Ntuples expected_ntuples(const ModelText& m, const Events& events) {
   for (int64_t t = 1; t <= m.tree_num; ++t) {
     std::vector<Node> tree;
     for (const NodeText& n : m.trees[static_cast<size_t>(t - 1)])
-      tree.push_back({real(n.purity_ge), real(n.purity_lt), n.next_ge, n.next_lt, n.cut_var, real(n.cut_value)});
+      tree.push_back({real(n.purity_ge), real(n.purity_lt), n.next_ge, n.next_lt, n.cut_var,
+                      real(n.cut_value)});
     const float alpha = real(m.weights[static_cast<size_t>(t - 1)]);
     for (int64_t i = 0; i < nevt; ++i) {
       const auto& x = events.values[static_cast<size_t>(i)];
@@ -142,7 +157,8 @@ Ntuples expected_ntuples(const ModelText& m, const Events& events) {
           if (i <= nsig) ++signal_selected;
         }
       }
-      const double nsel = static_cast<double>(selected), nsig_sel = static_cast<double>(signal_selected);
+      const double nsel = static_cast<double>(selected),
+                   nsig_sel = static_cast<double>(signal_selected);
       const float eff = static_cast<float>(nsig_sel * 100.0 / nsig);
       const float purity = static_cast<float>(nsig_sel * 100.0 / nsel);
       const float bkgd_frac = static_cast<float>((nsel - nsig_sel) / nbkgd);

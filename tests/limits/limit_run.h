@@ -23,7 +23,7 @@ struct NodeText {
 struct ModelText {
   int64_t leaf_num = 0, tree_num = 0;
   std::string purity_cut = "0.5";
-  std::vector<std::string> weights;         // tree_num of them
+  std::vector<std::string> weights;          // tree_num of them
   std::vector<std::vector<NodeText>> trees;  // tree_num trees of leaf_num records
 };
 

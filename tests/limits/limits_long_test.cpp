@@ -12,7 +12,9 @@ using namespace test;
 TEST(Limits, HundredAndTenThousandEvents) {
   Lcg rng{2};
   ModelText m{89, 10, "0.5", weights(10), {}};
-  for (int t = 1; t <= 10; ++t) m.trees.push_back(t % 2 ? bushy(t, rng) : chain(t % 4 == 0, [](int n) { return (n - 1) % 52 + 1; }));
+  for (int t = 1; t <= 10; ++t)
+    m.trees.push_back(t % 2 ? bushy(t, rng)
+                            : chain(t % 4 == 0, [](int n) { return (n - 1) % 52 + 1; }));
   expect_computed(m, banded_events(110000, "55000", "55000", rng));
 }
 

@@ -36,14 +36,18 @@ TEST(Limits, DeepestWalksOnEveryKindOfValue) {
   ModelText m{89, 20, "0.5", weights(20), {}};
   for (int t = 1; t <= 20; ++t) {
     const bool via_ge = t % 2 == 1;
-    if (t <= 4) m.trees.push_back(chain(via_ge, [](int) { return 1; }));
-    else if (t <= 8) m.trees.push_back(chain(via_ge, [](int) { return 52; }));
-    else m.trees.push_back(chain(via_ge, [t](int n) { return (n + t) % 2 ? 1 : 52; }));
+    if (t <= 4)
+      m.trees.push_back(chain(via_ge, [](int) { return 1; }));
+    else if (t <= 8)
+      m.trees.push_back(chain(via_ge, [](int) { return 52; }));
+    else
+      m.trees.push_back(chain(via_ge, [t](int n) { return (n + t) % 2 ? 1 : 52; }));
   }
   Events ev = events(0, "6", "6", rng);
   // Down to the last split on either kind of chain, stopping halfway, on
   // the cut itself, and with values that no comparison holds for.
-  for (float x : {100.0f, -100.0f, 44.0f, -44.0f, 44.5f, 88.0f, -88.0f, kNaN, kInf, -kInf, 0.0f, -0.0f})
+  for (float x :
+       {100.0f, -100.0f, 44.0f, -44.0f, 44.5f, 88.0f, -88.0f, kNaN, kInf, -kInf, 0.0f, -0.0f})
     ev.values.push_back(all(x));
   expect_computed(m, ev);
 }
@@ -84,9 +88,10 @@ TEST(Limits, EventCountsOfEverySign) {
     const char* nbkgd;
   };
   // 12 events are read; the counts are taken as written.
-  const Case cases[] = {{"0", "0"},      {"0", "12"},          {"12", "0"},           {"-3", "15"},
-                        {"3", "-1"},     {"2147483647", "-2147483647"}, {"-2147483648", "0"},
-                        {"-1", "-1"},    {"110000", "0"},      {"0", "110000"},       {"109990", "10"}};
+  const Case cases[] = {{"0", "0"},           {"0", "12"},     {"12", "0"},
+                        {"-3", "15"},         {"3", "-1"},     {"2147483647", "-2147483647"},
+                        {"-2147483648", "0"}, {"-1", "-1"},    {"110000", "0"},
+                        {"0", "110000"},      {"109990", "10"}};
   ModelText m{89, 10, "0.5", weights(10), {}};
   Lcg rng{5};
   for (int t = 1; t <= 10; ++t) m.trees.push_back(bushy(t, rng));
@@ -103,9 +108,11 @@ TEST(Limits, CountsBeyondTheEventBlockAreRefused) {
   for (int t = 1; t <= 10; ++t) m.trees.push_back(bushy(t, rng));
   const std::string model = test::model_file(m);
   expect_refused(model, test::event_file(events(3, "110000", "1", rng)),
-                 "test.dat, line 1: the counts 110000 and 1 add up to 110001, more than the 110000 events the program holds");
+                 "test.dat, line 1: the counts 110000 and 1 add up to 110001, more than the 110000 "
+                 "events the program holds");
   expect_refused(model, test::event_file(events(3, "2147483647", "2147483647", rng)),
-                 "test.dat, line 1: the counts 2147483647 and 2147483647 add up to 4294967294, more than the 110000 events the program holds");
+                 "test.dat, line 1: the counts 2147483647 and 2147483647 add up to 4294967294, "
+                 "more than the 110000 events the program holds");
 }
 
 TEST(Limits, ModelsJustBeyondTheTablesAreRefused) {
@@ -114,10 +121,12 @@ TEST(Limits, ModelsJustBeyondTheTablesAreRefused) {
   // Refused at the header: no node line is needed.
   ModelText too_many{89, 1001, "0.5", weights(1001), {}};
   expect_refused(test::model_file(too_many), ev,
-                 "treeindex.dat, line 1, field 9 (columns 90-99): tree_num 1001 is more than the 1000 trees the program holds");
+                 "treeindex.dat, line 1, field 9 (columns 90-99): tree_num 1001 is more than the "
+                 "1000 trees the program holds");
   ModelText too_long{90, 10, "0.5", weights(10), {}};
   expect_refused(test::model_file(too_long), ev,
-                 "treeindex.dat, line 1, field 8 (columns 79-88): leaf_num 90 is more than the 89 node records per tree the program holds");
+                 "treeindex.dat, line 1, field 8 (columns 79-88): leaf_num 90 is more than the 89 "
+                 "node records per tree the program holds");
 
   struct Broken {
     const char* what;
@@ -127,17 +136,23 @@ TEST(Limits, ModelsJustBeyondTheTablesAreRefused) {
   };
   const Broken cases[] = {
       {"branch to record 90", 88, [](NodeText& n) { n.next_ge = 90; },
-       "treeindex.dat, line 891, field 3 (columns 28-39): tree 10, node 88: next_ge 90 lies outside the tree's nodes 1..89"},
+       "treeindex.dat, line 891, field 3 (columns 28-39): tree 10, node 88: next_ge 90 lies "
+       "outside the tree's nodes 1..89"},
       {"branch to record 0", 88, [](NodeText& n) { n.next_ge = 0; },
-       "treeindex.dat, line 891, field 3 (columns 28-39): tree 10, node 88: next_ge 0 lies outside the tree's nodes 1..89"},
+       "treeindex.dat, line 891, field 3 (columns 28-39): tree 10, node 88: next_ge 0 lies outside "
+       "the tree's nodes 1..89"},
       {"variable 0", 88, [](NodeText& n) { n.cut_var = 0; },
-       "treeindex.dat, line 891, field 5 (columns 54-65): tree 10, node 88: cut_var 0 lies outside the event values 1..52"},
+       "treeindex.dat, line 891, field 5 (columns 54-65): tree 10, node 88: cut_var 0 lies outside "
+       "the event values 1..52"},
       {"variable 53", 1, [](NodeText& n) { n.cut_var = 53; },
-       "treeindex.dat, line 804, field 5 (columns 54-65): tree 10, node 1: cut_var 53 lies outside the event values 1..52"},
+       "treeindex.dat, line 804, field 5 (columns 54-65): tree 10, node 1: cut_var 53 lies outside "
+       "the event values 1..52"},
       {"a chain of 88 splits that loops back to its root", 88, [](NodeText& n) { n.next_ge = 1; },
-       "treeindex.dat, line 891, field 3 (columns 28-39): tree 10, node 88: a walk can loop: node 88 leads back to node 1"},
+       "treeindex.dat, line 891, field 3 (columns 28-39): tree 10, node 88: a walk can loop: node "
+       "88 leads back to node 1"},
       {"terminal root", 1, [](NodeText& n) { n.next_lt = 0; },
-       "treeindex.dat, line 804, field 4 (columns 41-52): tree 10, node 1: node 1 is terminal (next_lt 0), but every walk takes its first step from node 1"},
+       "treeindex.dat, line 804, field 4 (columns 41-52): tree 10, node 1: node 1 is terminal "
+       "(next_lt 0), but every walk takes its first step from node 1"},
   };
   for (const Broken& b : cases) {
     SCOPED_TRACE(b.what);

@@ -177,14 +177,19 @@ TEST(CommandLine, SaysWhatKindOfProblemItIs) {
     std::string message_start;  // after "ntpdump: FILE: "
   };
   const std::vector<Case> cases = {
-      {dir.file("text.csv"), {},
+      {dir.file("text.csv"),
+       {},
        "not an HBOOK file (cannot determine the record length: record 2 is not a directory ("},
-      {dir.file("short.txt"), {"10"},
+      {dir.file("short.txt"),
+       {"10"},
        "not an HBOOK file (file is 6 bytes, too short for a lock record and a directory record)\n"},
       {dir.file("empty.ntp"), {}, "not an HBOOK file (file is 0 bytes, too short"},
-      {dir.file("lock_record_only.ntp"), {},
+      {dir.file("lock_record_only.ntp"),
+       {},
        "file is 4096 bytes, too short for a lock record and a directory record\n"},
-      {worked, {"12", "--rows", "5000:6000"}, "--rows starts at row 5000, but ntuple 12 has 4 rows\n"},
+      {worked,
+       {"12", "--rows", "5000:6000"},
+       "--rows starts at row 5000, but ntuple 12 has 4 rows\n"},
       {worked, {"-r5:", "12"}, "--rows starts at row 5, but ntuple 12 has 4 rows\n"},
   };
   for (const Case& c : cases) {

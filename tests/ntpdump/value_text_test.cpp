@@ -18,8 +18,7 @@ namespace bdt::ntp {
 namespace {
 
 // Writes through a real file descriptor, as ntpdump does, and reads it back.
-std::string write_table(TableFormat format, ValueStyle style,
-                        const std::vector<std::string>& names,
+std::string write_table(TableFormat format, ValueStyle style, const std::vector<std::string>& names,
                         const std::vector<std::vector<uint32_t>>& rows) {
   std::FILE* tmp = std::tmpfile();
   EXPECT_NE(tmp, nullptr);
@@ -67,10 +66,10 @@ void expect_same_value(uint32_t written, uint32_t read, const std::string& text)
 }
 
 const std::vector<uint32_t> special_values = {
-    0x00000000, 0x80000000,              // +0, -0
-    0x00000001, 0x80000001, 0x007fffff,  // smallest and largest subnormals
-    0x00800000, 0x7f7fffff, 0xff7fffff,  // smallest normal, largest finite
-    0x7f800000, 0xff800000,              // +inf, -inf
+    0x00000000, 0x80000000,                                      // +0, -0
+    0x00000001, 0x80000001, 0x007fffff,                          // smallest and largest subnormals
+    0x00800000, 0x7f7fffff, 0xff7fffff,                          // smallest normal, largest finite
+    0x7f800000, 0xff800000,                                      // +inf, -inf
     0x7fc00000, 0xffc00000, 0x7fbfffff, 0x7f800001, 0xffffffff,  // NaNs, quiet and signalling
     0x3f800000, 0x3dcccccd, 0x3eaaaaab, 0x4b800001, 0x42855555,  // 1, 0.1, 1/3, 2^24+2, 66.67
 };
@@ -90,9 +89,9 @@ TEST(ValueText, SpecialValuesRoundTripThroughCsv) {
 
 TEST(ValueText, SpellingOfNonFiniteAndShortestDecimals) {
   const std::vector<std::pair<uint32_t, std::string>> cases = {
-      {0x7fc00000, "nan"},  {0xffc00000, "nan"},        {0x7fbfffff, "nan"},
-      {0x7f800000, "inf"},  {0xff800000, "-inf"},       {0x80000000, "-0"},
-      {0x00000001, "1e-45"}, {0x7f7fffff, "3.4028235e+38"}, {0x3dcccccd, "0.1"},
+      {0x7fc00000, "nan"},       {0xffc00000, "nan"},           {0x7fbfffff, "nan"},
+      {0x7f800000, "inf"},       {0xff800000, "-inf"},          {0x80000000, "-0"},
+      {0x00000001, "1e-45"},     {0x7f7fffff, "3.4028235e+38"}, {0x3dcccccd, "0.1"},
       {0x42855555, "66.666664"}, {0xbfc00000, "-1.5"},
   };
   for (const auto& [bits, want] : cases) {
@@ -109,8 +108,10 @@ TEST(ValueText, RandomBitPatternsRoundTripInBothStyles) {
   }
   for (const auto format : {TableFormat::csv, TableFormat::tsv}) {
     const char sep = format == TableFormat::csv ? ',' : '\t';
-    const auto dec = split(write_table(format, ValueStyle::decimal, {"a", "b", "c", "d", "e", "f"}, rows), '\n');
-    const auto hex = split(write_table(format, ValueStyle::hex, {"a", "b", "c", "d", "e", "f"}, rows), '\n');
+    const auto dec =
+        split(write_table(format, ValueStyle::decimal, {"a", "b", "c", "d", "e", "f"}, rows), '\n');
+    const auto hex =
+        split(write_table(format, ValueStyle::hex, {"a", "b", "c", "d", "e", "f"}, rows), '\n');
     ASSERT_EQ(dec.size(), rows.size() + 2);
     ASSERT_EQ(hex.size(), rows.size() + 2);
     for (size_t r = 0; r < rows.size(); ++r) {

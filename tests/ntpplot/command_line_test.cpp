@@ -80,9 +80,9 @@ TEST(Ntpplot, ComparesSeveralRunsOnOneFigure) {
   const fs::path other = fs::path(BDTEVAL_GOLDEN_DIR) / "gen_2000x100" / "trelvander.ntp";
   const fs::path empty = fs::path(BDTEVAL_GOLDEN_DIR) / "tree_num0" / "trelvander.ntp";
   ScratchDir dir;
-  const RunResult r = bdt::test::run_program(
-      {NTPPLOT_EXE, example_file.string(), other.string(), empty.string()}, dir.path(), {},
-      "/dev/null");
+  const RunResult r =
+      bdt::test::run_program({NTPPLOT_EXE, example_file.string(), other.string(), empty.string()},
+                             dir.path(), {}, "/dev/null");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   expect_figure(dir.file("bdteval-comparison"));
@@ -176,8 +176,7 @@ TEST(Ntpplot, UnfinishedFileGivesNoFigure) {
 TEST(Ntpplot, UnwritableOutputExitsOne) {
   ASSERT_TRUE(fs::is_regular_file(example_file)) << example_file << " missing";
   ScratchDir dir;
-  const RunResult r = run_ntpplot(
-      {"-o", dir.file("no-such-folder/figure"), example_file.string()});
+  const RunResult r = run_ntpplot({"-o", dir.file("no-such-folder/figure"), example_file.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lines(r.err), 1u) << r.err;
   EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;

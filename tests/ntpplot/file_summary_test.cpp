@@ -74,9 +74,7 @@ TEST(FileSummary, RocCurvesAndBackgroundCounts) {
     EXPECT_EQ(roc.points.back().bkg_eff, 1);
     // The legend's number is the scan's ROC integral.
     for (const summary::ScanStats& scan : s.run.scans) {
-      if (scan.ntree == roc.ntree) {
-        EXPECT_EQ(roc.roc_integral, scan.roc_integral);
-      }
+      if (scan.ntree == roc.ntree) { EXPECT_EQ(roc.roc_integral, scan.roc_integral); }
     }
   }
   ASSERT_TRUE(s.last_roc);

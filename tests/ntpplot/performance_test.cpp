@@ -67,9 +67,7 @@ TEST_P(RatioAtEfficiency, InterpolatesLinearlyInEff) {
   const RatioCase& c = GetParam();
   const auto got = ratio_at_efficiency(c.rows, c.target);
   ASSERT_EQ(got.has_value(), c.expected.has_value()) << (got ? *got : 0.0);
-  if (got) {
-    EXPECT_NEAR(*got, *c.expected, 1e-12);
-  }
+  if (got) { EXPECT_NEAR(*got, *c.expected, 1e-12); }
 }
 
 TEST_P(RatioAtEfficiency, SameAnswerWithThresholdsInReverseOrder) {
@@ -77,9 +75,7 @@ TEST_P(RatioAtEfficiency, SameAnswerWithThresholdsInReverseOrder) {
   std::vector<Threshold> reversed(c.rows.rbegin(), c.rows.rend());
   const auto got = ratio_at_efficiency(reversed, c.target);
   ASSERT_EQ(got.has_value(), c.expected.has_value());
-  if (got) {
-    EXPECT_NEAR(*got, *c.expected, 1e-12);
-  }
+  if (got) { EXPECT_NEAR(*got, *c.expected, 1e-12); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RatioAtEfficiency, ::testing::ValuesIn(ratio_cases),
@@ -238,10 +234,9 @@ ScoreDistributions distributions(const std::vector<EventRow>& rows, std::size_t 
 
 TEST(ScoreDistributions, LastScanOnlyNormalisedPerClass) {
   const std::vector<EventRow> rows = {
-      {10, -5, 1}, {10, 7, -1},                                 // an earlier scan: ignored
-      {20, -1, 1}, {20, 3, 1}, {20, 1, -1}, {20, nan, 1},       // the last scan
-      {20, 2, 0}, {20, inf, -1},
-      {10, 100, 1}, {nan, 50, 1},                               // never the last scan
+      {10, -5, 1}, {10, 7, -1},                                // an earlier scan: ignored
+      {20, -1, 1}, {20, 3, 1},    {20, 1, -1},  {20, nan, 1},  // the last scan
+      {20, 2, 0},  {20, inf, -1}, {10, 100, 1}, {nan, 50, 1},  // never the last scan
   };
   const ScoreDistributions d = distributions(rows, 4);
   EXPECT_EQ(d.ntree, 20);

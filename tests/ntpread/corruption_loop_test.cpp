@@ -8,8 +8,8 @@
 
 #include "tests/ntpread/file_image.h"
 #include "tests/ntpread/golden_cases.h"
-#include "tools/ntpread/ntp_error.h"
 #include "tests/ntpread/read_everything.h"
+#include "tools/ntpread/ntp_error.h"
 
 namespace bdt::ntp {
 namespace {
@@ -24,9 +24,8 @@ struct LoopCase {
 void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.golden; }
 
 // Values that tend to break a reader: zero, one, limits, sign bits.
-constexpr uint32_t nasty[] = {0,          1,          2,          3,          0x7FFFFFFF,
-                              0x80000000, 0xFFFFFFFF, 0xFFFF,     0x10000,    1023,
-                              1024,       1025,       0xFFFFF,    0x100000,   0x7FFF};
+constexpr uint32_t nasty[] = {0,       1,    2,    3,    0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF,
+                              0x10000, 1023, 1024, 1025, 0xFFFFF,    0x100000,   0x7FFF};
 
 class CorruptionLoop : public ::testing::TestWithParam<LoopCase> {};
 
@@ -39,7 +38,8 @@ TEST_P(CorruptionLoop, EveryCorruptionReadsOrFailsCleanly) {
   for (int i = 0; i < GetParam().mutations; ++i) {
     const uint64_t choice = rng() % 100;
     // Mostly words that carry structure; some anywhere in the file.
-    const uint64_t off = choice < 85 ? structure[rng() % structure.size()] : (rng() % (size / 4)) * 4;
+    const uint64_t off =
+        choice < 85 ? structure[rng() % structure.size()] : (rng() % (size / 4)) * 4;
     const uint32_t original = image.word_at(off);
     uint32_t damaged = original;
     uint64_t length = size;
@@ -47,8 +47,12 @@ TEST_P(CorruptionLoop, EveryCorruptionReadsOrFailsCleanly) {
     switch (rng() % 6) {
       case 0: damaged = nasty[rng() % std::size(nasty)]; break;
       case 1: damaged = original ^ (1u << (rng() % 32)); break;
-      case 2: damaged = original + static_cast<uint32_t>(static_cast<int32_t>(rng() % 9) - 4); break;
-      case 3: damaged = original ^ (static_cast<uint32_t>(rng() % 255 + 1) << (8 * (rng() % 4))); break;
+      case 2:
+        damaged = original + static_cast<uint32_t>(static_cast<int32_t>(rng() % 9) - 4);
+        break;
+      case 3:
+        damaged = original ^ (static_cast<uint32_t>(rng() % 255 + 1) << (8 * (rng() % 4)));
+        break;
       case 4: damaged = static_cast<uint32_t>(rng()); break;
       default: length = rng() % size; break;  // truncation
     }
@@ -56,9 +60,7 @@ TEST_P(CorruptionLoop, EveryCorruptionReadsOrFailsCleanly) {
     try {
       read_everything(std::span(image.view()).first(length));
       ++successes;
-    } catch (const Error&) {
-      ++errors;
-    } catch (const std::exception& e) {
+    } catch (const Error&) { ++errors; } catch (const std::exception& e) {
       ADD_FAILURE() << "mutation " << i << " (byte " << off << ": " << std::hex << original
                     << " -> " << damaged << std::dec << ", length " << length
                     << ") threw a non-reader exception: " << e.what();

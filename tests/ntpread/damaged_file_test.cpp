@@ -7,8 +7,8 @@
 #include "format/file_format.h"
 #include "tests/ntpread/file_image.h"
 #include "tests/ntpread/golden_cases.h"
-#include "tools/ntpread/ntp_error.h"
 #include "tests/ntpread/read_everything.h"
+#include "tools/ntpread/ntp_error.h"
 
 namespace bdt::ntp {
 namespace {
@@ -23,10 +23,10 @@ struct DamageCase {
   const char* message;  // must appear in the error
 };
 
-constexpr const char* small = "golden/worked_example";     // format 0, 6 records, 2 keys
-constexpr const char* buffered = "golden/gen_2000x100";    // format 0, 121 keys
-constexpr const char* extended = "golden-qe/tiny";         // format 1, 4 directory records
-constexpr const char* extended_big = "golden-qe/g20k";     // format 1, directory record 96
+constexpr const char* small = "golden/worked_example";   // format 0, 6 records, 2 keys
+constexpr const char* buffered = "golden/gen_2000x100";  // format 0, 121 keys
+constexpr const char* extended = "golden-qe/tiny";       // format 1, 4 directory records
+constexpr const char* extended_big = "golden-qe/g20k";   // format 1, directory record 96
 
 // Format 0 cycle words: w0 = previous | IR2 << 16, w2 = IR1 << 16 | IP1,
 // w3 = length | cycle << 20. Format 1: w2 IR1, w3 IP1, w4 length, w5 IR2, w6 ID.
@@ -46,50 +46,72 @@ const DamageCase cases[] = {
     {"last_record_missing", small, [](FileImage& f) { f.truncate(5 * 4096); }, "truncated"},
     {"data_records_missing", buffered, [](FileImage& f) { f.truncate(40 * 4096); }, "truncated"},
     {"extended_data_cut", extended, [](FileImage& f) { f.truncate(4 * 4096); }, "truncated"},
-    {"extended_directory_cut", extended, [](FileImage& f) { f.truncate(3 * 4096); }, "says 4 directory records"},
+    {"extended_directory_cut", extended, [](FileImage& f) { f.truncate(3 * 4096); },
+     "says 4 directory records"},
 
     // Directory header words.
     {"exchange_bit_cleared", small, [](FileImage& f) { f.set_dir(kDirModes, 3); }, "exchange"},
-    {"format_version_2", small, [](FileImage& f) { f.set_dir(kDirFormatVersion, 2); }, "format version 2"},
+    {"format_version_2", small, [](FileImage& f) { f.set_dir(kDirFormatVersion, 2); },
+     "format version 2"},
     {"le_huge", small, [](FileImage& f) { f.set_dir(kDirLe, 0x7FFFFFFF); }, "record length"},
     {"nrd_huge", small, [](FileImage& f) { f.set_dir(kDirNrd, 0xFFFFFFF); }, "record length"},
     {"lb_negative", small, [](FileImage& f) { f.set_dir(kDirLb, 0xFFFFFFFF); }, "record length"},
     {"ld_outside", small, [](FileImage& f) { f.set_dir(kDirLd, 5000); }, "record length"},
-    {"records_used_huge", small, [](FileImage& f) { f.set_dir(kDirRecordsUsed, 0x7FFFFFFF); }, "truncated"},
-    {"directory_record_0", extended, [](FileImage& f) { f.set_dir(kDirNrd + 2, 0); }, "is record 0"},
-    {"directory_record_beyond", extended, [](FileImage& f) { f.set_dir(kDirNrd + 3, 99999); }, "is record 99999"},
+    {"records_used_huge", small, [](FileImage& f) { f.set_dir(kDirRecordsUsed, 0x7FFFFFFF); },
+     "truncated"},
+    {"directory_record_0", extended, [](FileImage& f) { f.set_dir(kDirNrd + 2, 0); },
+     "is record 0"},
+    {"directory_record_beyond", extended, [](FileImage& f) { f.set_dir(kDirNrd + 3, 99999); },
+     "is record 99999"},
     {"directory_record_twice", extended, [](FileImage& f) { f.set_dir(kDirNrd + 3, 3); }, "twice"},
     {"lk_huge", small, [](FileImage& f) { f.set_dir(kDirLk, 0x7FFFFFFF); }, "out of order"},
-    {"lf_before_lk", small, [](FileImage& f) { f.set_dir(kDirLf, f.dir(kDirLk) - 3); }, "out of order"},
+    {"lf_before_lk", small, [](FileImage& f) { f.set_dir(kDirLf, f.dir(kDirLk) - 3); },
+     "out of order"},
     {"lc_zero", small, [](FileImage& f) { f.set_dir(kDirLc, 0); }, "out of order"},
-    {"lc_past_le", small, [](FileImage& f) { f.set_dir(kDirLc, f.dir(kDirLe) + 100); }, "out of order"},
-    {"key_count_huge", small, [](FileImage& f) { f.set_dir(kDirKeyCount, 0x7FFFFFFF); }, "keys do not fill"},
-    {"key_count_negative", small, [](FileImage& f) { f.set_dir(kDirKeyCount, 0xFFFFFFFF); }, "keys do not fill"},
-    {"key_words_3", small, [](FileImage& f) { f.set_dir(kDirWordsPerKey, 3); }, "keys have 3 words"},
-    {"record_length_word", small, [](FileImage& f) { f.set_dir(f.dir(kDirLb) + kBlockRecordLength, 4096); }, "record length"},
+    {"lc_past_le", small, [](FileImage& f) { f.set_dir(kDirLc, f.dir(kDirLe) + 100); },
+     "out of order"},
+    {"key_count_huge", small, [](FileImage& f) { f.set_dir(kDirKeyCount, 0x7FFFFFFF); },
+     "keys do not fill"},
+    {"key_count_negative", small, [](FileImage& f) { f.set_dir(kDirKeyCount, 0xFFFFFFFF); },
+     "keys do not fill"},
+    {"key_words_3", small, [](FileImage& f) { f.set_dir(kDirWordsPerKey, 3); },
+     "keys have 3 words"},
+    {"record_length_word", small,
+     [](FileImage& f) { f.set_dir(f.dir(kDirLb) + kBlockRecordLength, 4096); }, "record length"},
 
     // Keys and cycle entries.
     {"key_cycle_pointer_huge", small,
      [](FileImage& f) { f.set_dir(f.key_entry(10, 0), 0xFFFFFFFF); }, "outside the cycle area"},
     {"key_cycle_pointer_in_free_area", small,
-     [](FileImage& f) { f.set_dir(f.key_entry(12, 0), f.dir(kDirLc) - 1); }, "outside the cycle area"},
+     [](FileImage& f) { f.set_dir(f.key_entry(12, 0), f.dir(kDirLc) - 1); },
+     "outside the cycle area"},
     {"keys_share_a_cycle", buffered,
-     [](FileImage& f) { f.set_dir(f.key_entry(12, 5), f.dir(f.key_entry(12, 6))); }, "same cycle entry"},
+     [](FileImage& f) { f.set_dir(f.key_entry(12, 5), f.dir(f.key_entry(12, 6))); },
+     "same cycle entry"},
     {"duplicate_key", small, [](FileImage& f) { f.set_dir(f.key_entry(12, 0) + 1, 10); }, "twice"},
-    {"first_record_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00000001); }, "record 0,"},
-    {"first_record_beyond_file", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0xFFFF0001); }, "record 65535,"},
-    {"first_record_is_directory", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00030001); }, "not a data record"},
-    {"first_word_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00040000); }, "starts at word 0"},
-    {"first_word_past_record", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00040401); }, "starts at word 1025"},
+    {"first_record_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00000001); },
+     "record 0,"},
+    {"first_record_beyond_file", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0xFFFF0001); },
+     "record 65535,"},
+    {"first_record_is_directory", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00030001); },
+     "not a data record"},
+    {"first_word_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00040000); },
+     "starts at word 0"},
+    {"first_word_past_record", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00040401); },
+     "starts at word 1025"},
     {"length_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 3, 0x00100000); }, "length 0"},
-    {"length_past_file", small, [](FileImage& f) { set_cycle(f, 10, 0, 3, 0x001FFFFF); }, "length 1048575 words, expected 1..6144"},
-    {"continuation_beyond_file", small,
-     [](FileImage& f) { set_cycle(f, 10, 0, 0, 0x00070000); }, "continue in records 7..7"},
+    {"length_past_file", small, [](FileImage& f) { set_cycle(f, 10, 0, 3, 0x001FFFFF); },
+     "length 1048575 words, expected 1..6144"},
+    {"continuation_beyond_file", small, [](FileImage& f) { set_cycle(f, 10, 0, 0, 0x00070000); },
+     "continue in records 7..7"},
     {"continuation_loops_to_itself", small,
      [](FileImage& f) { set_cycle(f, 10, 0, 0, 0x00040000); }, "not after it"},
-    {"continuation_missing", small, [](FileImage& f) { set_cycle(f, 10, 0, 0, 0); }, "continue in records 0"},
-    {"extended_length_huge", extended, [](FileImage& f) { set_cycle(f, 12, 0, 4, 0xFFFFFFFF); }, "length 4294967295"},
-    {"extended_cycle_of_other_id", extended, [](FileImage& f) { set_cycle(f, 12, 0, 6, 10); }, "belongs to ID 10"},
+    {"continuation_missing", small, [](FileImage& f) { set_cycle(f, 10, 0, 0, 0); },
+     "continue in records 0"},
+    {"extended_length_huge", extended, [](FileImage& f) { set_cycle(f, 12, 0, 4, 0xFFFFFFFF); },
+     "length 4294967295"},
+    {"extended_cycle_of_other_id", extended, [](FileImage& f) { set_cycle(f, 12, 0, 6, 10); },
+     "belongs to ID 10"},
     {"extended_continuation_into_directory", extended_big,
      [](FileImage& f) {
        // A buffer continuing after directory record 96 is made to continue in it.
@@ -98,29 +120,43 @@ const DamageCase cases[] = {
        }
      },
      "include a directory record"},
-    {"extended_buffer_in_directory", extended_big,
-     [](FileImage& f) { set_cycle(f, 12, 3, 2, 96); }, "not a data record"},
+    {"extended_buffer_in_directory", extended_big, [](FileImage& f) { set_cycle(f, 12, 3, 2, 96); },
+     "not a data record"},
 
     // Object and bank structure.
     {"object_length_mismatch", small,
      [](FileImage& f) { f.set_object_word(10, 0, 2, f.word_at(f.object_word(10, 0, 2)) + 1); },
      "is not the object length"},
-    {"bank_without_link_count", small, [](FileImage& f) { f.set_object_word(10, 0, 6, 0x00030005); }, "no link count"},
-    {"bank_nl_disagrees", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", -3, 7); }, "disagrees"},
-    {"bank_nd_huge", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", -1, 0x7FFFFFFF); }, "runs past the object"},
-    {"no_hidn_bank", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", -4, 0x5849444E); }, "no HIDN bank"},
-    {"no_hcon_in_header", small, [](FileImage& f) { f.set_bank_word(12, 0, "HCON", -4, 0x58434F4E); }, "no HCON bank"},
-    {"no_hcon_in_buffer", buffered, [](FileImage& f) { f.set_bank_word(12, 5, "HCON", -4, 0); }, "buffer key (12,5)"},
-    {"buffer_object_too_long", buffered, [](FileImage& f) { set_cycle(f, 12, 7, 3, 0x00107FFF); }, "length 32767"},
+    {"bank_without_link_count", small,
+     [](FileImage& f) { f.set_object_word(10, 0, 6, 0x00030005); }, "no link count"},
+    {"bank_nl_disagrees", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", -3, 7); },
+     "disagrees"},
+    {"bank_nd_huge", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", -1, 0x7FFFFFFF); },
+     "runs past the object"},
+    {"no_hidn_bank", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", -4, 0x5849444E); },
+     "no HIDN bank"},
+    {"no_hcon_in_header", small,
+     [](FileImage& f) { f.set_bank_word(12, 0, "HCON", -4, 0x58434F4E); }, "no HCON bank"},
+    {"no_hcon_in_buffer", buffered, [](FileImage& f) { f.set_bank_word(12, 5, "HCON", -4, 0); },
+     "buffer key (12,5)"},
+    {"buffer_object_too_long", buffered, [](FileImage& f) { set_cycle(f, 12, 7, 3, 0x00107FFF); },
+     "length 32767"},
 
     // HIDN contents.
-    {"not_an_ntuple", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnStatus, 0); }, "no ntuple bit"},
+    {"not_an_ntuple", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnStatus, 0); },
+     "no ntuple bit"},
     {"column_wise", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", -2, 3); }, "row-wise"},
-    {"ndim_0", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 0); }, "NDIM is 0"},
-    {"ndim_huge", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 0x7FFFFFFF); }, "cannot hold a row"},
-    {"ndim_beyond_tags", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 30); }, "tags at data words"},
-    {"entries_negative", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnEntries, 0xFFFFFFFF); }, "negative"},
-    {"entries_beyond_buffers", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnEntries, 1000); }, "do not match"},
+    {"ndim_0", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 0); },
+     "NDIM is 0"},
+    {"ndim_huge", small,
+     [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 0x7FFFFFFF); },
+     "cannot hold a row"},
+    {"ndim_beyond_tags", small,
+     [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnColumns, 30); }, "tags at data words"},
+    {"entries_negative", small,
+     [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnEntries, 0xFFFFFFFF); }, "negative"},
+    {"entries_beyond_buffers", small,
+     [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnEntries, 1000); }, "do not match"},
     {"buffers_beyond_file", small,
      [](FileImage& f) {
        f.set_bank_word(10, 0, "HIDN", kHidnBuffersOnDisk, 1000);
@@ -133,9 +169,14 @@ const DamageCase cases[] = {
        f.set_bank_word(10, 0, "HIDN", kHidnEntries, 257);
      },
      "buffer key (10,1) of ntuple 10 is missing"},
-    {"title_outside", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTitleFirst, 0xFFFFFFF0); }, "title at data words"},
-    {"title_too_long", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTitleWords, 100); }, "title at data words"},
-    {"tags_at_0", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTagsFirst, 0); }, "tags at data words 0"},
+    {"title_outside", small,
+     [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTitleFirst, 0xFFFFFFF0); },
+     "title at data words"},
+    {"title_too_long", small,
+     [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTitleWords, 100); },
+     "title at data words"},
+    {"tags_at_0", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTagsFirst, 0); },
+     "tags at data words 0"},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }

@@ -28,7 +28,7 @@ class FileImage {
   uint32_t dir(uint64_t w) const { return word_at(directory_word(w)); }
   void set_dir(uint64_t w, uint32_t value) { set_word_at(directory_word(w), value); }
 
-  uint64_t key_entry(int32_t id, int32_t number) const;  // directory word of the key's +0
+  uint64_t key_entry(int32_t id, int32_t number) const;    // directory word of the key's +0
   uint64_t cycle_entry(int32_t id, int32_t number) const;  // directory word of its w0
 
   // Byte offset of word k (1-based) of the newest object of key (id, number).

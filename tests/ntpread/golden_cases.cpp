@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 std::vector<GoldenCase> golden_cases() {
   std::vector<GoldenCase> cases;
-  for (const auto& [label, root] : {std::pair{"golden", BDTEVAL_GOLDEN_DIR},
-                                    std::pair{"golden-qe", BDTEVAL_GOLDEN_QE_DIR}}) {
+  for (const auto& [label, root] :
+       {std::pair{"golden", BDTEVAL_GOLDEN_DIR}, std::pair{"golden-qe", BDTEVAL_GOLDEN_QE_DIR}}) {
     for (const auto& entry : fs::directory_iterator(root)) {
       const fs::path ntp = entry.path() / "trelvander.ntp";
       if (!fs::is_regular_file(ntp)) continue;
@@ -84,7 +84,8 @@ Dump parse_dump(const std::string& path) {
       EXPECT_EQ(number, nt.rows.size() + 1) << path << ": " << line;
       std::vector<uint32_t> row;
       for (std::string value; words >> value;) {
-        row.push_back(static_cast<uint32_t>(std::stoul(value.substr(0, value.find(':')), nullptr, 16)));
+        row.push_back(
+            static_cast<uint32_t>(std::stoul(value.substr(0, value.find(':')), nullptr, 16)));
       }
       nt.rows.push_back(std::move(row));
     } else if (kind != "end" && !kind.empty()) {

@@ -111,18 +111,17 @@ TEST_P(RowRange, GivesTheSameRowsAsTheFullStream) {
 
 // gen_2000x100: ntuple 12 has 170 rows per buffer, 117 buffers on disk and
 // 110 rows in the header; ntuple 10 has 256 rows per buffer.
-INSTANTIATE_TEST_SUITE_P(
-    BufferBoundaries, RowRange,
-    ::testing::Values(RangeCase{"golden/gen_2000x100", 12, 1, 1},
-                      RangeCase{"golden/gen_2000x100", 12, 170, 171},
-                      RangeCase{"golden/gen_2000x100", 12, 341, 341},
-                      RangeCase{"golden/gen_2000x100", 12, 19890, 19891},
-                      RangeCase{"golden/gen_2000x100", 12, 19950, 20000},
-                      RangeCase{"golden/gen_2000x100", 12, 19999, 30000},
-                      RangeCase{"golden/gen_2000x100", 12, 20001, 20005},
-                      RangeCase{"golden/gen_2000x100", 12, 50, 40},
-                      RangeCase{"golden/gen_2000x100", 10, 256, 513},
-                      RangeCase{"golden-qe/g20k", 12, 9000, 11000}));
+INSTANTIATE_TEST_SUITE_P(BufferBoundaries, RowRange,
+                         ::testing::Values(RangeCase{"golden/gen_2000x100", 12, 1, 1},
+                                           RangeCase{"golden/gen_2000x100", 12, 170, 171},
+                                           RangeCase{"golden/gen_2000x100", 12, 341, 341},
+                                           RangeCase{"golden/gen_2000x100", 12, 19890, 19891},
+                                           RangeCase{"golden/gen_2000x100", 12, 19950, 20000},
+                                           RangeCase{"golden/gen_2000x100", 12, 19999, 30000},
+                                           RangeCase{"golden/gen_2000x100", 12, 20001, 20005},
+                                           RangeCase{"golden/gen_2000x100", 12, 50, 40},
+                                           RangeCase{"golden/gen_2000x100", 10, 256, 513},
+                                           RangeCase{"golden-qe/g20k", 12, 9000, 11000}));
 
 }  // namespace
 }  // namespace bdt::ntp

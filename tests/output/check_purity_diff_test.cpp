@@ -70,21 +70,15 @@ void fill_scan_case(const ScanCase& c) {
     const float on_ladder = static_cast<float>(multiple(rng)) * factor;
     float& s = score_array[e];
     switch (c.scores) {
-      case Scores::ladder:
-        s = on_ladder;
-        break;
-      case Scores::near_ladder:
-        s = std::nextafter(on_ladder, pick(rng) < 5 ? kInf : -kInf);
-        break;
+      case Scores::ladder: s = on_ladder; break;
+      case Scores::near_ladder: s = std::nextafter(on_ladder, pick(rng) < 5 ? kInf : -kInf); break;
       case Scores::specials: {
         static constexpr float values[] = {kNaN, kInf, -kInf, 0.0f, -0.0f};
         const int32_t p = pick(rng);
         s = p < 5 ? values[p] : on_ladder;
         break;
       }
-      case Scores::spread:
-        s = normal(rng) * 50.0f;
-        break;
+      case Scores::spread: s = normal(rng) * 50.0f; break;
     }
   }
   for (size_t e = 0; e < c.explicit_scores.size(); ++e) score_array[e] = c.explicit_scores[e];
@@ -136,67 +130,70 @@ ScanCase with(ScanCase c, auto change) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckPurityDiff,
-    ::testing::Values(
-        with(scan_case("worked_example", 10, 5.0f, Scores::ladder),
-             [](ScanCase& c) {
-               c.nevt = 4;
-               c.nsig = 2;
-               c.nbkgd = 2;
-               c.explicit_scores = {3.0f, 1.0f, 0.5f, -1.0f};
-             }),
-        // 10 x factor lies just above 1.0: a score of exactly 1.0 fails it.
-        with(scan_case("unrounded_threshold_product", 10, 1.0f, Scores::ladder),
-             [](ScanCase& c) {
-               c.explicit_scores = {1.0f, 1.0f, 0.9f, 1.0f};
-             }),
-        scan_case("ladder_10", 10, 5.0f, Scores::ladder),
-        scan_case("ladder_1000", 1000, 612.375f, Scores::ladder),
-        scan_case("near_ladder_1000", 1000, 523.7151f, Scores::near_ladder),
-        scan_case("near_ladder_20", 20, 13.1f, Scores::near_ladder),
-        scan_case("spread_1000", 1000, 800.0f, Scores::spread),
-        // A ladder longer than the one-pass count takes: sorted scores.
-        scan_case("near_ladder_5000", 5000, 3127.3f, Scores::near_ladder),
-        scan_case("negative_ladder_5000", 5000, -2713.9f, Scores::specials),
-        scan_case("specials_30", 30, 21.5f, Scores::specials),
-        // Thresholds that go down, or are not finite.
-        scan_case("negative_sum", 20, -37.5f, Scores::near_ladder),
-        scan_case("negative_sum_specials", 40, -11.25f, Scores::specials),
-        scan_case("sum_infinite", 10, kInf, Scores::specials),
-        scan_case("sum_minus_infinite", 10, -kInf, Scores::specials),
-        scan_case("sum_nan", 10, kNaN, Scores::specials), scan_case("sum_zero", 10, 0.0f, Scores::specials),
-        scan_case("sum_minus_zero", 10, -0.0f, Scores::specials),
-        scan_case("sum_subnormal", 10, 1.0e-40f, Scores::near_ladder),
-        // Tree counts the scoring never passes.
-        scan_case("ntree_0", 0, 2.5f, Scores::specials),
-        scan_case("ntree_0_sum_0", 0, 0.0f, Scores::specials), scan_case("ntree_7", 7, 3.5f, Scores::ladder),
-        scan_case("ntree_13", 13, -6.5f, Scores::ladder),
-        scan_case("ntree_negative", -3, 1.5f, Scores::ladder),
-        // Header counts.
-        with(scan_case("no_signal", 10, 5.0f, Scores::ladder), [](ScanCase& c) { c.nsig = 0; }),
-        with(scan_case("no_background", 10, 5.0f, Scores::ladder), [](ScanCase& c) { c.nbkgd = 0; }),
-        with(scan_case("counts_beyond_events", 20, 9.0f, Scores::ladder),
-             [](ScanCase& c) {
-               c.nsig = 400;
-               c.nbkgd = 400;
-             }),
-        with(scan_case("signal_beyond_count", 10, 5.0f, Scores::ladder),
-             [](ScanCase& c) {
-               c.nsig = 300;
-               c.nbkgd = -100;
-             }),
-        with(scan_case("nothing_counted", 10, 5.0f, Scores::ladder),
-             [](ScanCase& c) {
-               c.nsig = 0;
-               c.nbkgd = 0;
-             }),
-        with(scan_case("no_events", 10, 5.0f, Scores::ladder),
-             [](ScanCase& c) {
-               c.nevt = 0;
-               c.nsig = 0;
-               c.nbkgd = 0;
-             }),
-        with(scan_case("all_nan", 10, 5.0f, Scores::ladder),
-             [](ScanCase& c) { c.explicit_scores = std::vector<float>(500, kNaN); })),
+    ::testing::Values(with(scan_case("worked_example", 10, 5.0f, Scores::ladder),
+                           [](ScanCase& c) {
+                             c.nevt = 4;
+                             c.nsig = 2;
+                             c.nbkgd = 2;
+                             c.explicit_scores = {3.0f, 1.0f, 0.5f, -1.0f};
+                           }),
+                      // 10 x factor lies just above 1.0: a score of exactly 1.0 fails it.
+                      with(scan_case("unrounded_threshold_product", 10, 1.0f, Scores::ladder),
+                           [](ScanCase& c) {
+                             c.explicit_scores = {1.0f, 1.0f, 0.9f, 1.0f};
+                           }),
+                      scan_case("ladder_10", 10, 5.0f, Scores::ladder),
+                      scan_case("ladder_1000", 1000, 612.375f, Scores::ladder),
+                      scan_case("near_ladder_1000", 1000, 523.7151f, Scores::near_ladder),
+                      scan_case("near_ladder_20", 20, 13.1f, Scores::near_ladder),
+                      scan_case("spread_1000", 1000, 800.0f, Scores::spread),
+                      // A ladder longer than the one-pass count takes: sorted scores.
+                      scan_case("near_ladder_5000", 5000, 3127.3f, Scores::near_ladder),
+                      scan_case("negative_ladder_5000", 5000, -2713.9f, Scores::specials),
+                      scan_case("specials_30", 30, 21.5f, Scores::specials),
+                      // Thresholds that go down, or are not finite.
+                      scan_case("negative_sum", 20, -37.5f, Scores::near_ladder),
+                      scan_case("negative_sum_specials", 40, -11.25f, Scores::specials),
+                      scan_case("sum_infinite", 10, kInf, Scores::specials),
+                      scan_case("sum_minus_infinite", 10, -kInf, Scores::specials),
+                      scan_case("sum_nan", 10, kNaN, Scores::specials),
+                      scan_case("sum_zero", 10, 0.0f, Scores::specials),
+                      scan_case("sum_minus_zero", 10, -0.0f, Scores::specials),
+                      scan_case("sum_subnormal", 10, 1.0e-40f, Scores::near_ladder),
+                      // Tree counts the scoring never passes.
+                      scan_case("ntree_0", 0, 2.5f, Scores::specials),
+                      scan_case("ntree_0_sum_0", 0, 0.0f, Scores::specials),
+                      scan_case("ntree_7", 7, 3.5f, Scores::ladder),
+                      scan_case("ntree_13", 13, -6.5f, Scores::ladder),
+                      scan_case("ntree_negative", -3, 1.5f, Scores::ladder),
+                      // Header counts.
+                      with(scan_case("no_signal", 10, 5.0f, Scores::ladder),
+                           [](ScanCase& c) { c.nsig = 0; }),
+                      with(scan_case("no_background", 10, 5.0f, Scores::ladder),
+                           [](ScanCase& c) { c.nbkgd = 0; }),
+                      with(scan_case("counts_beyond_events", 20, 9.0f, Scores::ladder),
+                           [](ScanCase& c) {
+                             c.nsig = 400;
+                             c.nbkgd = 400;
+                           }),
+                      with(scan_case("signal_beyond_count", 10, 5.0f, Scores::ladder),
+                           [](ScanCase& c) {
+                             c.nsig = 300;
+                             c.nbkgd = -100;
+                           }),
+                      with(scan_case("nothing_counted", 10, 5.0f, Scores::ladder),
+                           [](ScanCase& c) {
+                             c.nsig = 0;
+                             c.nbkgd = 0;
+                           }),
+                      with(scan_case("no_events", 10, 5.0f, Scores::ladder),
+                           [](ScanCase& c) {
+                             c.nevt = 0;
+                             c.nsig = 0;
+                             c.nbkgd = 0;
+                           }),
+                      with(scan_case("all_nan", 10, 5.0f, Scores::ladder),
+                           [](ScanCase& c) { c.explicit_scores = std::vector<float>(500, kNaN); })),
     [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace

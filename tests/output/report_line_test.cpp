@@ -33,27 +33,21 @@ INSTANTIATE_TEST_SUITE_P(
     ClassicLayout, RealLayout,
     ::testing::Values(
         RealCase{0x3F000000, "  0.500000000    "},
-        RealCase{0x3DCCCCCD, "  0.100000001    "},   // 0.1 is fixed form
-        RealCase{0x3DCCCCCC, "   9.99999940E-02"},   // just below: exponent form
-        RealCase{0x4E6E6B28, "   1.00000000E+09"},   // 1e9 is exponent form
-        RealCase{0x4E6E6B27, "   999999936.    "},   // the float below it
-        RealCase{0x4CEB79A3, "   123456792.    "},
-        RealCase{0x42855555, "   66.6666641    "},
-        RealCase{0x42C80000, "   100.000000    "},
-        RealCase{0x80000000, "  -0.00000000    "},
-        RealCase{0x00000000, "   0.00000000    "},
-        RealCase{0xBFC00000, "  -1.50000000    "},
+        RealCase{0x3DCCCCCD, "  0.100000001    "},  // 0.1 is fixed form
+        RealCase{0x3DCCCCCC, "   9.99999940E-02"},  // just below: exponent form
+        RealCase{0x4E6E6B28, "   1.00000000E+09"},  // 1e9 is exponent form
+        RealCase{0x4E6E6B27, "   999999936.    "},  // the float below it
+        RealCase{0x4CEB79A3, "   123456792.    "}, RealCase{0x42855555, "   66.6666641    "},
+        RealCase{0x42C80000, "   100.000000    "}, RealCase{0x80000000, "  -0.00000000    "},
+        RealCase{0x00000000, "   0.00000000    "}, RealCase{0xBFC00000, "  -1.50000000    "},
         RealCase{0x501502F9, "   1.00000000E+10"},
-        RealCase{0x0020AAC8, "   3.00000065E-39"},   // subnormal
-        RealCase{0x00000001, "   1.40129846E-45"},
-        RealCase{0x7F7FFFFF, "   3.40282347E+38"},
+        RealCase{0x0020AAC8, "   3.00000065E-39"},  // subnormal
+        RealCase{0x00000001, "   1.40129846E-45"}, RealCase{0x7F7FFFFF, "   3.40282347E+38"},
         RealCase{0x3903126F, "   1.25000006E-04"},
-        RealCase{0x4996B439, "   1234567.12    "},   // ...7.125: ties to even
-        RealCase{0x4996B43B, "   1234567.38    "},   // ...7.375
-        RealCase{0x7FC00000, "              NaN"},
-        RealCase{0xFFC00000, "              NaN"},
-        RealCase{0x7F800000, "         Infinity"},
-        RealCase{0xFF800000, "        -Infinity"}),
+        RealCase{0x4996B439, "   1234567.12    "},  // ...7.125: ties to even
+        RealCase{0x4996B43B, "   1234567.38    "},  // ...7.375
+        RealCase{0x7FC00000, "              NaN"}, RealCase{0xFFC00000, "              NaN"},
+        RealCase{0x7F800000, "         Infinity"}, RealCase{0xFF800000, "        -Infinity"}),
     [](const auto& case_info) {
       char name[16];
       std::snprintf(name, sizeof name, "bits_%08X", case_info.param.bits);

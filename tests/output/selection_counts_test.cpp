@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // quotient of most ties below the whole number.
                       LadderCase{"ties", 0.973388671875f, 1001},
                       LadderCase{"falling_ties", -0.973388671875f, 1001},
-                      LadderCase{"falling", -0.37501f, 1001}, LadderCase{"falling_exact", -0.25f, 41},
-                      LadderCase{"one_threshold", 3.0f, 1}, LadderCase{"longest", 1.3e-3f, kMaxLadder},
+                      LadderCase{"falling", -0.37501f, 1001},
+                      LadderCase{"falling_exact", -0.25f, 41}, LadderCase{"one_threshold", 3.0f, 1},
+                      LadderCase{"longest", 1.3e-3f, kMaxLadder},
                       LadderCase{"subnormal", 1.0e-40f, 21}, LadderCase{"huge", 3.0e35f, 101},
                       LadderCase{"huge_falling", -2.0e34f, 101}),
     [](const auto& case_info) { return case_info.param.name; });

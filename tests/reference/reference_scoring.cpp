@@ -81,7 +81,12 @@ void reference_check_purity(const int32_t& ntree, const float* score) {
     const float bkgd_frac = static_cast<float>((double{nsel} - double{nsig_sel}) / nbkgd);
     const float ratio = static_cast<float>(double{bkgd_frac} * 10000.0 / double{eff});
     if (eff > 0.0f)
-      ReportLine("tree#/eff/purity/err_ratio (%)=").integer(ntree).real(eff).real(purity).real(ratio).print();
+      ReportLine("tree#/eff/purity/err_ratio (%)=")
+          .integer(ntree)
+          .real(eff)
+          .real(purity)
+          .real(ratio)
+          .print();
     arrdat = {static_cast<float>(ntree), eff, purity, ratio};
     hfn_(&kPerformanceNtuple, &arrdat.ntree);
   }

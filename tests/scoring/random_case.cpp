@@ -40,7 +40,9 @@ class Filler {
 
  private:
   bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-  int32_t uniform(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
+  int32_t uniform(int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng_);
+  }
 
   float special() {
     static constexpr float values[] = {kNaN, kInf, -kInf, -0.0f, 0.0f};
@@ -48,7 +50,9 @@ class Filler {
   }
 
   // Quarter steps: many events share a value, and cuts are taken from them.
-  float grid_value() { return std::round(std::normal_distribution<float>(0.0f, 1.2f)(rng_) * 4.0f) / 4.0f; }
+  float grid_value() {
+    return std::round(std::normal_distribution<float>(0.0f, 1.2f)(rng_) * 4.0f) / 4.0f;
+  }
 
   float value() { return case_.special_values && chance(0.03) ? special() : grid_value(); }
 
@@ -63,10 +67,8 @@ class Filler {
   float weight() {
     const float w = std::uniform_real_distribution<float>(0.05f, 1.0f)(rng_);
     switch (case_.weights) {
-      case Weights::positive:
-        return w;
-      case Weights::mixed:
-        return chance(0.4) ? -w : w;
+      case Weights::positive: return w;
+      case Weights::mixed: return chance(0.4) ? -w : w;
       case Weights::nonfinite:
         if (chance(0.08)) {
           static constexpr float values[] = {kInf, -kInf, kNaN, 3.0e38f, -3.0e38f};
@@ -80,12 +82,14 @@ class Filler {
   float purity() {
     if (case_.special_values && chance(0.05)) return kNaN;
     static constexpr float values[] = {0.1f, 0.3f, kPurityCut, 0.7f, 0.9f};
-    return chance(0.25) ? std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_) : values[uniform(0, 4)];
+    return chance(0.25) ? std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_)
+                        : values[uniform(0, 4)];
   }
 
   float cut_value(int32_t var) {
     if (case_.special_values && chance(0.04)) return special();
-    if (case_.events > 0 && chance(0.7)) return inputdat.evt_var[uniform(0, case_.events - 1)][var - 1];
+    if (case_.events > 0 && chance(0.7))
+      return inputdat.evt_var[uniform(0, case_.events - 1)][var - 1];
     return grid_value();
   }
 
@@ -139,8 +143,8 @@ class Filler {
 
   // Points one branch of split a at split b, b not a nor above it: a walk
   // still cannot loop, and two branches now lead into b.
-  void share_a_split(int s, int32_t t, const std::vector<int32_t>& record, const std::vector<int32_t>& lt,
-                     const std::vector<int32_t>& parent) {
+  void share_a_split(int s, int32_t t, const std::vector<int32_t>& record,
+                     const std::vector<int32_t>& lt, const std::vector<int32_t>& parent) {
     std::vector<int32_t> split_nodes;
     for (size_t n = 0; n < lt.size(); ++n)
       if (lt[n] >= 0) split_nodes.push_back(static_cast<int32_t>(n));

@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "tests/reference/reference_scoring.h"
 #include "scoring/score_set.h"
 #include "state/analysis_state.h"
+#include "tests/reference/reference_scoring.h"
 #include "tests/scoring/random_case.h"
 
 namespace bdt::test {
@@ -70,8 +70,8 @@ void expect_same(const std::vector<Observed>& want, const std::vector<Observed>&
     for (int32_t i = 0; i < max_events; ++i) {
       if (std::bit_cast<uint32_t>(want[c].scores[size_t(i)]) !=
           std::bit_cast<uint32_t>(got[c].scores[size_t(i)])) {
-        ADD_FAILURE() << "tree_combined(" << i + 1 << "): " << want[c].scores[size_t(i)] << " wanted, "
-                      << got[c].scores[size_t(i)] << " found";
+        ADD_FAILURE() << "tree_combined(" << i + 1 << "): " << want[c].scores[size_t(i)]
+                      << " wanted, " << got[c].scores[size_t(i)] << " found";
         break;
       }
     }
@@ -93,7 +93,8 @@ TEST_P(ScoreSetDiff, EveryScanAndTheEndSeeTheStraightforwardState) {
   const auto want = run_observed(c.set, [](int32_t k) { reference_score_set(k, record_scan); });
   for (const BlockKernels* kernels : kernel_forms()) {
     SCOPED_TRACE(kernels == &portable_kernels() ? "portable kernels" : "AVX2 kernels");
-    const auto got = run_observed(c.set, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
+    const auto got =
+        run_observed(c.set, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
     expect_same(want, got);
   }
 }
@@ -119,16 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         make_case("plain", 1, 30, 1000),
         // Partial blocks of events, and exactly full ones.
-        make_case("events_1", 2, 10, 1), make_case("events_63", 3, 10, 63), make_case("events_64", 4, 20, 64),
-        make_case("events_65", 5, 10, 65), make_case("events_191", 6, 20, 191),
+        make_case("events_1", 2, 10, 1), make_case("events_63", 3, 10, 63),
+        make_case("events_64", 4, 20, 64), make_case("events_65", 5, 10, 65),
+        make_case("events_191", 6, 20, 191),
         // Groups that reach no scan, and more than one pass over the events.
-        make_case("trees_25", 7, 25, 300), make_case("trees_9", 8, 9, 300), make_case("trees_0", 9, 0, 300),
-        make_case("trees_1000", 10, 1000, 130), make_case("trees_237", 11, 237, 70),
+        make_case("trees_25", 7, 25, 300), make_case("trees_9", 8, 9, 300),
+        make_case("trees_0", 9, 0, 300), make_case("trees_1000", 10, 1000, 130),
+        make_case("trees_237", 11, 237, 70),
         with(make_case("small_trees", 12, 40, 500), [](RandomCase& c) { c.leaf_num = 3; }),
         with(make_case("odd_leaf_num", 13, 30, 500), [](RandomCase& c) { c.leaf_num = 20; }),
-        with(make_case("special_values", 14, 50, 2000), [](RandomCase& c) { c.special_values = true; }),
+        with(make_case("special_values", 14, 50, 2000),
+             [](RandomCase& c) { c.special_values = true; }),
         with(make_case("shared_nodes", 15, 60, 700), [](RandomCase& c) { c.shared_nodes = true; }),
-        with(make_case("mixed_weights", 16, 50, 700), [](RandomCase& c) { c.weights = Weights::mixed; }),
+        with(make_case("mixed_weights", 16, 50, 700),
+             [](RandomCase& c) { c.weights = Weights::mixed; }),
         with(make_case("nonfinite_weights", 17, 80, 700),
              [](RandomCase& c) {
                c.weights = Weights::nonfinite;
@@ -150,12 +155,14 @@ TEST(ScoreSet, NonFiniteWeightsGiveTheSameNaNs) {
   fill_case(make_case("nonfinite", 22, 20, 300));
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float weights[] = {inf,   0.5f,    -inf,    0.25f, -nan, -0.75f, nan,  1.0f,     inf,  2.0f,
-                           -0.0f, 3.0e38f, 3.0e38f, -inf,  nan,  0.5f,   -nan, -3.0e38f, 1.0f, 0.0f};
+  const float weights[] = {inf,  0.5f, -inf, 0.25f,    -nan,    -0.75f,  nan,
+                           1.0f, inf,  2.0f, -0.0f,    3.0e38f, 3.0e38f, -inf,
+                           nan,  0.5f, -nan, -3.0e38f, 1.0f,    0.0f};
   std::copy(std::begin(weights), std::end(weights), alphadat.alpha[0]);
   const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
   for (const BlockKernels* kernels : kernel_forms()) {
-    const auto got = run_observed(1, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
+    const auto got =
+        run_observed(1, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
     expect_same(want, got);
   }
 }
@@ -167,7 +174,8 @@ TEST(ScoreSet, NoEventsNeverTouchesAnUncheckedModel) {
   fill_broken_model(1, 30);
   const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
   for (const BlockKernels* kernels : kernel_forms()) {
-    const auto got = run_observed(1, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
+    const auto got =
+        run_observed(1, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
     expect_same(want, got);
   }
 }

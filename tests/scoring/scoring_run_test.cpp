@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/reference/reference_scoring.h"
 #include "scoring/score_set.h"
 #include "state/analysis_state.h"
+#include "tests/reference/reference_scoring.h"
 #include "tests/scoring/capture_stdout.h"
 #include "tests/scoring/hbook_recorder.h"
 #include "tests/scoring/random_case.h"
@@ -57,24 +57,25 @@ RandomCase run_case(std::string name, uint64_t seed, int32_t trees, int32_t even
   return c;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScoringRun,
-                         ::testing::Values(run_case("plain", 31, 60, 1500, [](RandomCase&) {}),
-                                           run_case("many_passes", 32, 450, 200, [](RandomCase&) {}),
-                                           run_case("trees_25", 33, 25, 400, [](RandomCase&) {}),
-                                           run_case("special_values", 34, 40, 900,
-                                                    [](RandomCase& c) {
-                                                      c.special_values = true;
-                                                      c.shared_nodes = true;
-                                                    }),
-                                           run_case("nonfinite_weights", 35, 50, 500,
-                                                    [](RandomCase& c) { c.weights = Weights::nonfinite; }),
-                                           run_case("mixed_weights_counts_beyond_events", 36, 30, 300,
-                                                    [](RandomCase& c) {
-                                                      c.weights = Weights::mixed;
-                                                      c.nbkgd = 500;
-                                                    }),
-                                           run_case("no_events", 37, 20, 0, [](RandomCase&) {})),
-                         [](const auto& case_info) { return case_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoringRun,
+    ::testing::Values(run_case("plain", 31, 60, 1500, [](RandomCase&) {}),
+                      run_case("many_passes", 32, 450, 200, [](RandomCase&) {}),
+                      run_case("trees_25", 33, 25, 400, [](RandomCase&) {}),
+                      run_case("special_values", 34, 40, 900,
+                               [](RandomCase& c) {
+                                 c.special_values = true;
+                                 c.shared_nodes = true;
+                               }),
+                      run_case("nonfinite_weights", 35, 50, 500,
+                               [](RandomCase& c) { c.weights = Weights::nonfinite; }),
+                      run_case("mixed_weights_counts_beyond_events", 36, 30, 300,
+                               [](RandomCase& c) {
+                                 c.weights = Weights::mixed;
+                                 c.nbkgd = 500;
+                               }),
+                      run_case("no_events", 37, 20, 0, [](RandomCase&) {})),
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
 }  // namespace bdt::test

@@ -36,8 +36,7 @@ ProgramResult run_program(const std::vector<std::string>& argv, const std::strin
     _exit(127);
   }
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0) {
-  }
+  while (waitpid(pid, &wstatus, 0) < 0) {}
   ProgramResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = read_file(out_path);

@@ -7,7 +7,7 @@
 namespace bdt::test {
 
 struct ProgramResult {
-  int status = -1;        // exit status, or 128 + signal number
+  int status = -1;  // exit status, or 128 + signal number
   std::string out;
   std::string err;
 };

@@ -15,17 +15,17 @@ inline constexpr int kVariables = 52;
 using EventValues = std::array<float, kVariables>;  // index 0 is variable 1
 
 struct ObservableShape {
-    bool is_count = false;
-    // Continuous: normal(mean, sigma) per class.
-    double mean[2] = {0.0, 0.0};   // [background, signal]
-    double sigma[2] = {1.0, 1.0};
-    // Count: binomial(trials, p) per class.
-    int trials = 0;
-    double p[2] = {0.0, 0.0};
+  bool is_count = false;
+  // Continuous: normal(mean, sigma) per class.
+  double mean[2] = {0.0, 0.0};  // [background, signal]
+  double sigma[2] = {1.0, 1.0};
+  // Count: binomial(trials, p) per class.
+  int trials = 0;
+  double p[2] = {0.0, 0.0};
 };
 
 struct EventShapes {
-    std::array<ObservableShape, 49> observables;
+  std::array<ObservableShape, 49> observables;
 };
 
 // The shapes depend on the seed, so different seeds give different problems.

@@ -10,18 +10,18 @@ namespace bdt::gen {
 inline constexpr int kMaxEvents = 110000;
 
 struct Options {
-    std::uint64_t seed = 1;
-    int trees = 100;       // 0..1000
-    int nodes = 89;        // records per tree, 3..89
-    int signal = 1000;     // events; signal + background <= 110000
-    int background = 1000;
-    double purity_cut = 0.5;  // 0..1, written with 5 decimals
-    bool epsilon_boost = false;
+  std::uint64_t seed = 1;
+  int trees = 100;    // 0..1000
+  int nodes = 89;     // records per tree, 3..89
+  int signal = 1000;  // events; signal + background <= 110000
+  int background = 1000;
+  double purity_cut = 0.5;  // 0..1, written with 5 decimals
+  bool epsilon_boost = false;
 };
 
 struct GeneratedFiles {
-    std::string treeindex;  // text of treeindex.dat
-    std::string test;       // text of test.dat
+  std::string treeindex;  // text of treeindex.dat
+  std::string test;       // text of test.dat
 };
 
 // Deterministic: equal options give byte-identical text.

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
   try {
     bdt::gen::write_files(bdt::gen::generate(cl.options), cl.outdir,
-                        cl.force ? bdt::gen::Existing::replace : bdt::gen::Existing::refuse);
+                          cl.force ? bdt::gen::Existing::replace : bdt::gen::Existing::refuse);
   } catch (const std::exception& e) {
     std::cerr << "bdtgen: " << e.what() << "\n";
     return 1;

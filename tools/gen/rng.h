@@ -13,18 +13,18 @@ std::uint64_t splitmix64(std::uint64_t& state);
 
 // xoshiro256** generator.
 class Rng {
-public:
-    // stream separates independent sequences drawn from the same seed.
-    Rng(std::uint64_t seed, std::uint64_t stream);
+ public:
+  // stream separates independent sequences drawn from the same seed.
+  Rng(std::uint64_t seed, std::uint64_t stream);
 
-    std::uint64_t next();
-    double uniform();                  // in [0, 1), 53 random bits
-    int below(int n);                  // in [0, n), n > 0
-    double normal();                   // mean 0, variance 1
-    int binomial(int trials, double p);
+  std::uint64_t next();
+  double uniform();  // in [0, 1), 53 random bits
+  int below(int n);  // in [0, n), n > 0
+  double normal();   // mean 0, variance 1
+  int binomial(int trials, double p);
 
-private:
-    std::uint64_t s_[4];
+ private:
+  std::uint64_t s_[4];
 };
 
 }  // namespace bdt::gen

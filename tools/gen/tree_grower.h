@@ -11,11 +11,11 @@
 namespace bdt::gen {
 
 struct TrainingSetup {
-    std::uint64_t seed = 1;
-    int trees = 100;
-    int nodes = kMaxNodes;
-    float purity_cut = 0.5f;  // as written
-    bool epsilon_boost = false;
+  std::uint64_t seed = 1;
+  int trees = 100;
+  int nodes = kMaxNodes;
+  float purity_cut = 0.5f;  // as written
+  bool epsilon_boost = false;
 };
 
 Model train_model(const EventShapes& shapes, const TrainingSetup& setup);

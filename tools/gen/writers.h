@@ -14,6 +14,7 @@ namespace bdt::gen {
 std::string write_treeindex(const Model& model);
 
 // test.dat: "nsig nbkgd", then one line of 52 values per event, signal first.
-std::string write_test_events(const EventShapes& shapes, std::uint64_t seed, int signal, int background);
+std::string write_test_events(const EventShapes& shapes, std::uint64_t seed, int signal,
+                              int background);
 
 }  // namespace bdt::gen

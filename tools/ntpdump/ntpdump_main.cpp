@@ -108,9 +108,7 @@ int run(const std::vector<std::string>& args) {
   CliOptions options;
   try {
     options = parse_command_line(args);
-  } catch (const UsageError& e) {
-    return cli::report_usage_error("ntpdump", e.message);
-  }
+  } catch (const UsageError& e) { return cli::report_usage_error("ntpdump", e.message); }
   OutputSink out(STDOUT_FILENO);
   try {
     if (options.help) {

@@ -12,14 +12,15 @@
 namespace bdt::ntp {
 
 OutputSink::OutputSink(int fd, size_t buffer_bytes)
-    : fd_(fd), buffer_(new char[buffer_bytes]), next_(buffer_.get()),
+    : fd_(fd),
+      buffer_(new char[buffer_bytes]),
+      next_(buffer_.get()),
       end_(buffer_.get() + buffer_bytes) {}
 
 OutputSink::~OutputSink() {
   try {
     flush();
-  } catch (const Error&) {
-  }
+  } catch (const Error&) {}
 }
 
 void OutputSink::write(std::string_view text) {

@@ -37,7 +37,7 @@ class TableWriter {
   uint32_t columns_;
   unsigned threads_;
   size_t round_rows_;
-  std::vector<uint32_t> pending_;  // rows not yet formatted
+  std::vector<uint32_t> pending_;   // rows not yet formatted
   std::vector<std::string> texts_;  // one per block of a round
 };
 

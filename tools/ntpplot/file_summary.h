@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpplot/performance.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpsummary/run_summary.h"
 
 namespace bdt::plot {

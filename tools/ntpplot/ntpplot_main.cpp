@@ -20,12 +20,12 @@
 
 #include "bdteval/version.h"
 #include "tools/cli/gnu_options.h"
-#include "tools/ntpread/ntp_error.h"
-#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpplot/canvas.h"
 #include "tools/ntpplot/command_line.h"
 #include "tools/ntpplot/draw.h"
 #include "tools/ntpplot/file_summary.h"
+#include "tools/ntpread/ntp_error.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpsummary/run_labels.h"
 
 namespace bdt::plot {
@@ -55,9 +55,7 @@ int run(const std::vector<std::string>& args) {
   CommandLine cl;
   try {
     cl = parse_command_line(args);
-  } catch (const UsageError& e) {
-    return cli::report_usage_error("ntpplot", e.message);
-  }
+  } catch (const UsageError& e) { return cli::report_usage_error("ntpplot", e.message); }
   if (cl.help) {
     std::fputs(usage_text, stdout);
     return exit_ok;

@@ -60,12 +60,12 @@ void FileSource::read_inside(uint64_t offset, std::span<std::byte> out) const {
 void FileSource::pread_exactly(uint64_t offset, std::span<std::byte> out) const {
   size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                              static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Error(std::string("read error at byte offset ") + std::to_string(offset + done) +
-                  ": " + std::strerror(errno));
+      throw Error(std::string("read error at byte offset ") + std::to_string(offset + done) + ": " +
+                  std::strerror(errno));
     }
     if (n == 0) {
       // The file shrank after it was opened.

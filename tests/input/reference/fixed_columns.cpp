@@ -20,8 +20,8 @@ constexpr FixedField header_fields[] = {
     real_field(134, 10, 5),
 };
 constexpr FixedField weights_fields[] = {
-    real_field(2, 12, 5),  real_field(15, 12, 5),  real_field(28, 12, 5),  real_field(41, 12, 5),
-    real_field(54, 12, 5), real_field(67, 12, 5),  real_field(80, 12, 5),  real_field(93, 12, 5),
+    real_field(2, 12, 5),   real_field(15, 12, 5),  real_field(28, 12, 5), real_field(41, 12, 5),
+    real_field(54, 12, 5),  real_field(67, 12, 5),  real_field(80, 12, 5), real_field(93, 12, 5),
     real_field(106, 12, 5), real_field(119, 12, 5),
 };
 constexpr FixedField node_fields[] = {
@@ -41,8 +41,9 @@ std::optional<FieldError> read_fixed_fields(std::string_view line, const FixedLa
   for (int f = 0; f < count; ++f) {
     const FixedField& field = layout.fields[static_cast<size_t>(f)];
     const size_t first = static_cast<size_t>(field.first_column - 1);
-    const std::string_view columns =
-        first < line.size() ? line.substr(first, static_cast<size_t>(field.width)) : std::string_view{};
+    const std::string_view columns = first < line.size()
+                                         ? line.substr(first, static_cast<size_t>(field.width))
+                                         : std::string_view{};
     compact.clear();
     for (char c : columns)
       if (c != ' ') compact.push_back(c);

@@ -17,7 +17,7 @@ enum class FieldKind { integer, real };
 
 struct FixedField {
   FieldKind kind;
-  int first_column;      // 1-based
+  int first_column;  // 1-based
   int width;
   int implied_decimals;  // reals only
 };

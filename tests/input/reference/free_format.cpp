@@ -60,8 +60,7 @@ FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, f
 
   // r*c and r*: a positive repeat count, then the value or nothing.
   const size_t star = token_.find('*');
-  if (star != std::string::npos && star > 0 &&
-      token_.find_first_not_of("0123456789") == star) {
+  if (star != std::string::npos && star > 0 && token_.find_first_not_of("0123456789") == star) {
     int32_t count = 0;
     if (!parse_int32_exact(std::string_view(token_).substr(0, star), count) || count <= 0)
       return Item::bad;

@@ -45,7 +45,7 @@ class FreeFormatReader {
   bool expect_separator_ = false;  // a value was read and its comma not yet seen
   bool slash_seen_ = false;
   int64_t repeats_left_ = 0;
-  std::string repeated_;           // the c of r*c; empty for r* nulls
+  std::string repeated_;  // the c of r*c; empty for r* nulls
   std::string token_;
   long item_line_ = 0;
 };

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "tests/input/reference/free_format.h"
 #include "input/input_failure.h"
-#include "tests/input/reference/reference_readers.h"
 #include "output/report_line.h"
 #include "state/analysis_state.h"
 #include "state/clear.h"
+#include "tests/input/reference/free_format.h"
+#include "tests/input/reference/reference_readers.h"
 
 namespace bdt::test::reference {
 namespace {
@@ -22,17 +22,14 @@ std::string where(const FreeFormatReader& reader) {
 bool read_count(FreeFormatReader& reader, TextFile& file, const char* what, int32_t& count) {
   switch (reader.next_integer(count)) {
     case FreeFormatReader::Item::value:
-    case FreeFormatReader::Item::null:
-      return true;
-    case FreeFormatReader::Item::slash:
-      return false;
+    case FreeFormatReader::Item::null: return true;
+    case FreeFormatReader::Item::slash: return false;
     case FreeFormatReader::Item::end_of_file:
       if (file.failed()) read_error(file);
       input_failure(std::string(kEventFile) + ": the file ends at line " +
                     std::to_string(file.line()) + " before the " + what +
                     " (expected two integers: signal and background counts)");
-    case FreeFormatReader::Item::bad:
-      break;
+    case FreeFormatReader::Item::bad: break;
   }
   input_failure(where(reader) + ", " + what + ": found " + quoted(reader.item_text()) +
                 ", expected an integer");
@@ -60,14 +57,9 @@ bool read_event(FreeFormatReader& reader, TextFile& file, int32_t event) {
   for (int v = 0; v < event_vars; ++v) {
     float x;
     switch (reader.next_real(x)) {
-      case FreeFormatReader::Item::value:
-        values[v] = x;
-        continue;
-      case FreeFormatReader::Item::null:
-        continue;
-      case FreeFormatReader::Item::slash:
-        v = event_vars;
-        continue;
+      case FreeFormatReader::Item::value: values[v] = x; continue;
+      case FreeFormatReader::Item::null: continue;
+      case FreeFormatReader::Item::slash: v = event_vars; continue;
       case FreeFormatReader::Item::end_of_file:
         if (file.failed()) read_error(file);
         return false;

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "tests/input/reference/fixed_columns.h"
 #include "input/input_failure.h"
 #include "input/model_check.h"
+#include "state/analysis_state.h"
+#include "tests/input/reference/fixed_columns.h"
 #include "tests/input/reference/reference_readers.h"
 #include "tests/input/reference/text_file.h"
-#include "state/analysis_state.h"
 
 namespace bdt::test::reference {
 namespace {
@@ -13,7 +13,9 @@ namespace {
 // Columns beyond the widest layout (143) are never looked at.
 constexpr size_t kKeptColumns = 160;
 
-std::string at_line(long line) { return std::string(kModelFile) + ", line " + std::to_string(line); }
+std::string at_line(long line) {
+  return std::string(kModelFile) + ", line " + std::to_string(line);
+}
 
 std::string field_place(long line, int field, int first, int last) {
   return at_line(line) + ", field " + std::to_string(field) + " (columns " + std::to_string(first) +
@@ -30,9 +32,11 @@ class ModelLines {
     // feed leaves the file's count on that line.
     ++number_;
     if (!file_.read_line(line_, kKeptColumns)) {
-      if (file_.failed()) input_failure(std::string("cannot read ") + kModelFile + ": " + file_.error());
-      input_failure(std::string(kModelFile) + ": the file ends after line " + std::to_string(number_ - 1) +
-                    ", expected " + what + " on line " + std::to_string(number_));
+      if (file_.failed())
+        input_failure(std::string("cannot read ") + kModelFile + ": " + file_.error());
+      input_failure(std::string(kModelFile) + ": the file ends after line " +
+                    std::to_string(number_ - 1) + ", expected " + what + " on line " +
+                    std::to_string(number_));
     }
     return line_;
   }
@@ -54,11 +58,12 @@ class ModelLines {
   long number_ = 0;
 };
 
-void refuse_size(long line, int field, const char* name, int32_t value, int32_t limit, const char* unit) {
+void refuse_size(long line, int field, const char* name, int32_t value, int32_t limit,
+                 const char* unit) {
   const FixedField& f = header_layout.fields[static_cast<size_t>(field - 1)];
-  input_failure(field_place(line, field, f.first_column, f.first_column + f.width - 1) + ": " + name +
-                " " + std::to_string(value) + " is more than the " + std::to_string(limit) + " " +
-                unit + " the program holds");
+  input_failure(field_place(line, field, f.first_column, f.first_column + f.width - 1) + ": " +
+                name + " " + std::to_string(value) + " is more than the " + std::to_string(limit) +
+                " " + unit + " the program holds");
 }
 
 }  // namespace
@@ -79,8 +84,10 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   lines.read("the header line", header_layout, 13, h);
   const int32_t leaf_num = h[7].integer;
   const int32_t tree_num = h[8].integer;
-  if (tree_num > max_trees) refuse_size(lines.number(), 9, "tree_num", tree_num, max_trees, "trees");
-  if (leaf_num > max_nodes) refuse_size(lines.number(), 8, "leaf_num", leaf_num, max_nodes, "node records per tree");
+  if (tree_num > max_trees)
+    refuse_size(lines.number(), 9, "tree_num", tree_num, max_trees, "trees");
+  if (leaf_num > max_nodes)
+    refuse_size(lines.number(), 8, "leaf_num", leaf_num, max_nodes, "node records per tree");
 
   headinfo.head_r1[s] = h[0].real;
   headinfo.head_r2[s] = h[1].real;
@@ -101,8 +108,9 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   for (int32_t first = 0; first < tree_num; first += 10) {
     FieldValue w[10];
     const int count = tree_num - first < 10 ? tree_num - first : 10;
-    lines.read("the weights of trees " + std::to_string(first + 1) + "-" + std::to_string(first + count),
-               weights_layout, count, w);
+    lines.read(
+        "the weights of trees " + std::to_string(first + 1) + "-" + std::to_string(first + count),
+        weights_layout, count, w);
     for (int p = 0; p < count; ++p) alphadat.alpha[s][first + p] = w[p].real;
   }
 
@@ -110,7 +118,8 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   for (int32_t t = 0; t < tree_num; ++t) {
     for (int32_t m = 0; m < leaf_num; ++m) {
       FieldValue f[6];
-      lines.read("node " + std::to_string(m + 1) + " of tree " + std::to_string(t + 1), node_layout, 6, f);
+      lines.read("node " + std::to_string(m + 1) + " of tree " + std::to_string(t + 1), node_layout,
+                 6, f);
       treeinfo.purity_ge[s][t][m] = f[0].real;
       treeinfo.purity_lt[s][t][m] = f[1].real;
       treeinfo.next_ge[s][t][m] = f[2].integer;
@@ -130,8 +139,8 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
     const long line = first_node_line + long{problem->tree - 1} * leaf_num + (problem->node - 1);
     const FixedField& f = node_layout.fields[static_cast<size_t>(problem->field - 1)];
     input_failure(field_place(line, problem->field, f.first_column, f.first_column + f.width - 1) +
-                  ": tree " + std::to_string(problem->tree) + ", node " + std::to_string(problem->node) +
-                  ": " + problem->what);
+                  ": tree " + std::to_string(problem->tree) + ", node " +
+                  std::to_string(problem->node) + ": " + problem->what);
   }
 }
 

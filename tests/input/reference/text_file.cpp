@@ -76,8 +76,7 @@ bool TextFile::read_line(std::string& out, size_t keep) {
 }
 
 void TextFile::skip_line() {
-  for (int c = get(); c != kEnd && c != '\n'; c = get()) {
-  }
+  for (int c = get(); c != kEnd && c != '\n'; c = get()) {}
 }
 
 }  // namespace bdt::test::reference
