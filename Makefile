@@ -18,7 +18,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build programs demo install test test-long test-sanitize bench clean
+.PHONY: format-check all deps configure build programs demo install test test-long test-sanitize bench clean
 
 # faketime: the golden runs are replayed at a fixed clock; libplplot-dev and
 # plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo);
@@ -26,7 +26,7 @@ PREFIX ?= /usr/local
 # bdteval and its tests, for Debian's /usr/bin/python3; help2man: the man
 # pages, made from the programs' --help.
 DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
-                   python3-dev pybind11-dev python3-numpy python3-pytest help2man
+                   python3-dev pybind11-dev python3-numpy python3-pytest help2man clang-format
 
 all: build
 
@@ -92,3 +92,7 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) scratch
+
+# Every C++ source must be as clang-format leaves it (.clang-format).
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
