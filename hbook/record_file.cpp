@@ -12,8 +12,19 @@
 namespace bdt::hbook {
 
 RecordFile::RecordFile(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) fail("cannot create", errno);
+  // Emptied only when it holds something: truncating a file, even an empty
+  // one, makes ext4 write the whole new file out when it is closed (its
+  // guard for files rewritten in place), which the program would then wait
+  // for. The file the program hands over is always new and empty.
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    fail("cannot create", errno);
+    return;
+  }
+  struct stat status;
+  if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+      ::ftruncate(fd_, 0) != 0)
+    fail("cannot create", errno);
 }
 
 RecordFile::~RecordFile() { close(); }

@@ -210,12 +210,17 @@ inline bool convert_short_token(const char* p, int length, TokenMasks masks, int
 // read as convert_short_token reads it but with less work: the token's
 // last eight bytes are taken, the point removed by moving the bytes before
 // it up over it, the bytes before the first digit cleared, and the digits
-// combined in one pass. Mantissa and power of ten are then exact floats,
-// so one float division rounds correctly. 8 bytes before p and 24 from it
-// must be readable. False when the token has another form.
+// combined in one pass. The value m / 10^f (m below 10^7, f at most 7) is
+// then formed as m x 10^-f in double precision, within 2^-52 of it, while
+// no such quotient comes nearer than 2^-48 (relative) to a midpoint between
+// two floats: one that ends in binary has at most 24 significant bits and is
+// a float itself, any other differs from a midpoint by at least
+// 1 / (10^f x 2^25) of its size. So rounding the product to float gives the
+// correctly rounded value, without the latency of a division. 8 bytes
+// before p and 24 from it must be readable. False when the token has
+// another form.
 inline bool convert_plain_decimal(const char* p, int length, TokenMasks masks, float& out) {
   using namespace short_number_detail;
-  static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
   const uint32_t first = static_cast<unsigned char>(p[0]);
   const uint32_t negative = first == '-';
   const uint32_t sign = negative | (first == '+');
@@ -237,8 +242,10 @@ inline bool convert_plain_decimal(const char* p, int length, TokenMasks masks, f
   const uint64_t below = (uint64_t{1} << at_bits) - 1;
   word = ((word & below) << 8) | (word & ~(below | uint64_t{0xFF} << at_bits));
   const uint64_t digit_bytes = word & (~uint64_t{0} << (8 * (8 - digits)));
-  const float v = static_cast<float>(static_cast<int32_t>(eight_digits_value(digit_bytes))) /
-                  kFloatPowers[fraction];
+  const double product =
+      static_cast<double>(static_cast<int32_t>(eight_digits_value(digit_bytes))) *
+      kPowersOfTen[kMaxPower - fraction];
+  const float v = static_cast<float>(product);
   out = std::bit_cast<float>(std::bit_cast<uint32_t>(v) | negative << 31);
   return true;
 }
