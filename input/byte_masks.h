@@ -76,6 +76,21 @@ class ByteWindow {
 #endif
   }
 
+  // Bytes '-' to '9': the digits, the point, the minus and the slash.
+  uint32_t minus_to_nine() const {
+#if defined(__SSE2__)
+    // Moved to the lowest signed bytes, those and no others.
+    const __m128i moved = _mm_add_epi8(bytes_, _mm_set1_epi8(0x80 - '-'));
+    const __m128i in_range = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + ('9' - '-' + 1)), moved);
+    return static_cast<uint32_t>(_mm_movemask_epi8(in_range));
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < kMaskBytes; ++i)
+      if (bytes_[i] >= '-' && bytes_[i] <= '9') mask |= 1u << i;
+    return mask;
+#endif
+  }
+
  private:
 #if defined(__SSE2__)
   __m128i bytes_;

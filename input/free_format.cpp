@@ -1,8 +1,10 @@
 #include "input/free_format.h"
 
-#include <bit>
-#include <span>
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 
+#include "input/blank_tokens.h"
 #include "input/byte_masks.h"
 #include "input/number_text.h"
 #include "input/short_number.h"
@@ -15,31 +17,41 @@ bool ends_token(int c) {
   return c == TextFile::kEnd || kItemBytes[static_cast<char>(c)] != ItemByte::other;
 }
 
-// Where the item bytes lie in the 64 bytes from a point of the block: bit i
-// for byte i. Found sixteen bytes at a time, so that the items inside are
-// delimited by bit operations on registers rather than byte by byte.
-struct ItemMasks {
-  static constexpr int kBytes = 64;
-  uint64_t blanks = 0, commas = 0, ends = 0, digits = 0, points = 0;
+static_assert(std::equal(std::begin(blank_tokens_detail::kBlanks),
+                         std::end(blank_tokens_detail::kBlanks), kItemEnds,
+                         kItemEnds + kBlankCount),
+              "the fast path splits tokens at the blanks of the general one");
 
-  explicit ItemMasks(const char* at) {
-    const std::span<const char> blank_bytes(kItemEnds, kBlankCount);
-    for (int part = 0; part < kBytes / kMaskBytes; ++part) {
-      const ByteWindow window(at + part * kMaskBytes);
-      const int shift = part * kMaskBytes;
-      const uint64_t part_blanks = window.equal_to(blank_bytes);
-      const uint64_t part_commas = window.equal_to(',');
-      blanks |= part_blanks << shift;
-      commas |= part_commas << shift;
-      ends |= (part_blanks | part_commas | window.equal_to('/')) << shift;
-      digits |= uint64_t{window.digits()} << shift;
-      points |= uint64_t{window.equal_to('.')} << shift;
-    }
-  }
-};
-
-// Longest item the masks convert; longer ones go the general way.
+// Longest token the short conversions take; longer ones go the general way.
 constexpr int kMaxPlainItem = 15;
+// Bytes scanned ahead at most per call, so that token offsets stay small.
+constexpr size_t kMaxScan = size_t{1} << 20;
+
+// A token of any short form, from masks of its bytes; false for others.
+[[gnu::noinline]] bool convert_short(const char* token, int length, float& out) {
+  if (length > kMaxPlainItem) return false;
+  const ByteWindow window(token);
+  const TokenMasks masks{window.digits(), window.equal_to('.')};
+  return convert_plain_decimal(token, length, masks, out) ||
+         convert_short_token(token, length, masks, 0, out);
+}
+
+// Stage two: the tokens found at base while each is a short number, into
+// out[0..]; returns how many. The clean ones take the shortest way; the
+// loop over them carries nothing from one token to the next.
+inline int convert_tokens(const char* base, const BlankTokens& tokens, float* out) {
+  int t = 0;
+  for (;;) {
+    for (; t < tokens.clean; ++t)
+      if (!convert_clean_decimal(base + tokens.start[t], tokens.end[t] - tokens.start[t], out[t]))
+        break;
+    if (t == tokens.found ||
+        !convert_short(base + tokens.start[t], static_cast<int>(tokens.end[t] - tokens.start[t]),
+                       out[t]))
+      return t;
+    ++t;
+  }
+}
 
 }  // namespace
 
@@ -58,58 +70,35 @@ FreeFormatReader::Reals FreeFormatReader::read_reals(float* values, int count) {
   return {count, Item::value};
 }
 
-// Entries first.. of the read while each is a short number between blanks
-// or after its comma, found from masks of the block; stops before the
-// first other item (or the end of the block), which next() then takes.
-// Returns the entry it stopped at.
+// Entries first.. of the read while each is a short number between blanks:
+// stage one finds the tokens of the bytes ahead (blank_tokens.h), stage two
+// converts them, each on its own. A token holding anything else (a comma,
+// a slash, a star, a letter) is no short number, so the reading stops at
+// its start and next() takes it, as it takes a token that may run on into
+// the next block. Returns the entry it stopped at.
 BDT_SCAN_TARGETS int FreeFormatReader::read_plain_reals(float* values, int first, int count) {
   const char* base = file_.cursor();
-  ItemMasks masks(base);
-  int at = 0;  // offset of the scan from base
-  bool expect_separator = expect_separator_;
+  const size_t ahead = static_cast<size_t>(file_.end() - base);
+  auto limit = static_cast<uint32_t>(std::min(ahead, kMaxScan));
+  BlankTokens tokens;
   int v = first;
   while (v < count) {
-    const uint64_t non_blank = ~masks.blanks >> at;
-    if (non_blank == 0) {  // only blanks up to the end of the masks
-      base += ItemMasks::kBytes;
-      masks = ItemMasks(base);
-      at = 0;
-      continue;
-    }
-    at += std::countr_zero(non_blank);
-    if ((masks.commas >> at) & 1) {
-      if (!expect_separator) break;  // a null entry
-      expect_separator = false;
-      if (++at == ItemMasks::kBytes) {
-        base += at;
-        masks = ItemMasks(base);
-        at = 0;
-      }
-      continue;
-    }
-    const int length = std::countr_zero(masks.ends >> at);  // up to 64: no end seen
-    if (at + length >= ItemMasks::kBytes && at > 0) {
-      // The item may run on past the masks: look again from where it
-      // starts. (The zero byte at the block's end is no blank, so the
-      // masks never move past it.)
-      base += at;
-      masks = ItemMasks(base);
-      at = 0;
-      continue;
-    }
-    if (length == 0 || length > kMaxPlainItem) break;  // a slash, or a long item
-    float x;
-    const TokenMasks token{static_cast<uint32_t>(masks.digits >> at),
-                           static_cast<uint32_t>(masks.points >> at)};
-    if (!convert_plain_decimal(base + at, length, token, x) &&
-        !convert_short_token(base + at, length, token, 0, x))
+    const int wanted = std::min(count - v, BlankTokens::kMaxTokens);
+    find_blank_tokens(base, limit, wanted, tokens);
+    const int t = convert_tokens(base, tokens, values + v);
+    v += t;
+    if (t > 0) expect_separator_ = true;
+    if (t < wanted) {  // stopped at token t: next() goes on from its start
+      if (t < tokens.found)
+        base += tokens.start[t];
+      else if (t > 0)
+        base += tokens.end[t - 1];
       break;
-    values[v++] = x;
-    at += length;
-    expect_separator = true;
+    }
+    base += tokens.end[t - 1];
+    limit -= tokens.end[t - 1];
   }
-  file_.advance_to(base + at);
-  expect_separator_ = expect_separator;
+  file_.advance_to(base);
   return v;
 }
 
