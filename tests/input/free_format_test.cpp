@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,65 @@ TEST(FreeFormat, SeparatorsRepeatsNullsAndSlash) {
     const ReadOutcome got = read_lists(c.text, 3, static_cast<int>(c.expected.size()));
     EXPECT_FALSE(got.ended_early) << c.what;
     EXPECT_EQ(got.lists, c.expected) << c.what;
+  }
+}
+
+// read_reals takes a list at once, the common items by a faster way; it
+// must leave what next_real item by item leaves: the same entries, the same
+// stop, and the file at the same place (the list after it reads the same).
+TEST(FreeFormat, ListsAtOnceAgreeWithItemByItem) {
+  const char* const kItems[] = {"2.56189",  "-36.9109", "5",   "0.0976273", "-0.0265409",
+                                "12345678", "1.5E3",    "2*7", ",",         "-",
+                                "1/2",      "+.5",      "x",   "3*",        "1-5"};
+  const char* const kSeparators[] = {" ", " ", " ", "  ", "\n", " \t", "\r\n", "     "};
+  std::mt19937_64 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int items = static_cast<int>(rng() % 400);
+    for (int i = 0; i < items; ++i) {
+      text += rng() % 8 ? kItems[rng() % 5] : kItems[rng() % std::size(kItems)];
+      text += kSeparators[rng() % std::size(kSeparators)];
+    }
+    const int count = 1 + static_cast<int>(rng() % 150);  // past one batch of tokens
+    const size_t block = rng() % 2 ? TextFile::kBlockSize : 1 + rng() % 300;
+    test::ScratchDir dir;
+    dir.write("in.txt", text);
+    TextFile by_list, by_item;
+    ASSERT_TRUE(by_list.open(dir.file("in.txt").c_str(), block));
+    ASSERT_TRUE(by_item.open(dir.file("in.txt").c_str(), block));
+    FreeFormatReader list_reader(by_list), item_reader(by_item);
+    for (int read = 0; read < 3; ++read) {
+      std::vector<float> listed(static_cast<size_t>(count), -7.0f);
+      std::vector<float> itemwise = listed;
+      list_reader.begin_read();
+      const FreeFormatReader::Reals got = list_reader.read_reals(listed.data(), count);
+      item_reader.begin_read();
+      FreeFormatReader::Reals expected{count, FreeFormatReader::Item::value};
+      for (int v = 0; v < count; ++v) {
+        float x;
+        const FreeFormatReader::Item item = item_reader.next_real(x);
+        if (item == FreeFormatReader::Item::value) itemwise[static_cast<size_t>(v)] = x;
+        if (item != FreeFormatReader::Item::value && item != FreeFormatReader::Item::null) {
+          expected = {v, item};
+          break;
+        }
+      }
+      const std::string what = "round " + std::to_string(round) + ", read " + std::to_string(read) +
+                               ", block " + std::to_string(block);
+      ASSERT_EQ(got.done, expected.done) << what;
+      ASSERT_EQ(got.stop, expected.stop) << what;
+      for (size_t v = 0; v < listed.size(); ++v)
+        ASSERT_EQ(std::bit_cast<uint32_t>(listed[v]), std::bit_cast<uint32_t>(itemwise[v]))
+            << what << ", entry " << v;
+      if (got.stop == FreeFormatReader::Item::bad) {
+        ASSERT_EQ(list_reader.item_text(), item_reader.item_text()) << what;
+        ASSERT_EQ(list_reader.item_line(), item_reader.item_line()) << what;
+        break;
+      }
+      if (got.stop == FreeFormatReader::Item::end_of_file) break;
+      list_reader.end_read();
+      item_reader.end_read();
+    }
   }
 }
 

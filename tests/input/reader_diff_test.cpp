@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -273,6 +274,26 @@ class ReaderDiff : public ::testing::Test {
   test::ScratchDir dir_;
 };
 
+// A token at the edges of the reader's short forms: one to nine digits with
+// a point anywhere or none, a minus or not, and near misses made of the
+// same bytes (signs and points misplaced, a slash inside, a sign-only
+// exponent).
+std::string edge_token(std::mt19937_64& rng) {
+  static const char* const kNearMisses[] = {
+      "-",         ".",         "-.",         "5.",        ".5",        "--5",
+      "5-",        "1.2.3",     "1/2",        "-/",        "1-5",       "+5",
+      "1..",       "-0",        "-.0",        "00000000",  "/5",        "5/",
+      "-5/",       "9999999",   "99999999",   "1234567.",  "12345678.", ".0000001",
+      "-.0000001", "0.0000001", "-0.0265409", "0.0976273", "-36.9109",  "+.5"};
+  if (rng() % 4 == 0) return kNearMisses[rng() % std::size(kNearMisses)];
+  const int digits = 1 + static_cast<int>(rng() % 9);
+  std::string t;
+  for (int i = 0; i < digits; ++i) t.push_back(static_cast<char>('0' + rng() % 10));
+  if (rng() % 4 != 0) t.insert(rng() % static_cast<size_t>(digits + 1), ".");
+  if (rng() % 2) t.insert(0, "-");
+  return t;
+}
+
 // One value of an event file in any of the forms the format allows, and
 // some it does not.
 std::string random_item(std::mt19937_64& rng) {
@@ -293,12 +314,21 @@ std::string random_item(std::mt19937_64& rng) {
       return (const char*[]){
           "NaN", "-inf", "Infinity", "+NAN", ".5", "5.", "-0", "+.25"}[rng() % 8];
     case 9: return "0.000000000000000000000000000000000001" + std::to_string(rng() % 100);
+    case 10:
+    case 11: return edge_token(rng);
     default: return format("%.*g", value(rng), 1 + static_cast<int>(rng() % 8));
   }
 }
 
 std::string random_separator(std::mt19937_64& rng) {
-  switch (rng() % 40) {
+  switch (rng() % 44) {
+    case 40: return "  ";
+    case 41: return std::string(1 + rng() % 150, ' ');  // across 64-byte chunks
+    case 42: return " \n ";
+    case 43: {  // bytes that are no blanks to the reader
+      const char kOthers[] = {'\v', '\f', '\0', '\x01'};
+      return std::string(1, kOthers[rng() % 4]);
+    }
     case 0: return ",";
     case 1: return " , ";
     case 2: return ",,";
@@ -315,6 +345,7 @@ std::string random_event_file(std::mt19937_64& rng, int events) {
   std::string text = std::to_string(events / 2) + " " + std::to_string(events - events / 2) + "\n";
   for (int e = 0; e < events; ++e) {
     const int values = rng() % 30 == 0 ? static_cast<int>(rng() % 60) : 52;
+    if (rng() % 10 == 0) text += std::string(1 + rng() % 3, rng() % 2 ? ' ' : '\t');
     for (int v = 0; v < values; ++v) text += random_item(rng) + random_separator(rng);
     if (rng() % 25 == 0) text += "/ rest 1 2 3";
     if (rng() % 25 == 0) text += " 99 98 trailing text";
