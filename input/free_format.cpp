@@ -37,20 +37,29 @@ constexpr size_t kMaxScan = size_t{1} << 20;
 }
 
 // Stage two: the tokens found at base while each is a short number, into
-// out[0..]; returns how many. The clean ones take the shortest way; the
-// loop over them carries nothing from one token to the next.
+// out[0..]; returns how many. First the digits' values and factors of all
+// (the clean ones the shortest way), nothing carried from one token to the
+// next; then the values formed together, which the compiler does several
+// at a time.
 inline int convert_tokens(const char* base, const BlankTokens& tokens, float* out) {
+  uint32_t mantissas[BlankTokens::kMaxTokens];
+  double factors[BlankTokens::kMaxTokens];
   int t = 0;
   for (;;) {
     for (; t < tokens.clean; ++t)
-      if (!convert_clean_decimal(base + tokens.start[t], tokens.end[t] - tokens.start[t], out[t]))
+      if (!clean_decimal_parts(base + tokens.start[t], tokens.end[t] - tokens.start[t],
+                               mantissas[t], factors[t]))
         break;
-    if (t == tokens.found ||
-        !convert_short(base + tokens.start[t], static_cast<int>(tokens.end[t] - tokens.start[t]),
-                       out[t]))
-      return t;
+    float x;
+    if (t == tokens.found || !convert_short(base + tokens.start[t],
+                                            static_cast<int>(tokens.end[t] - tokens.start[t]), x))
+      break;
+    mantissas[t] = 1;  // 1 x x is x exactly
+    factors[t] = x;
     ++t;
   }
+  for (int i = 0; i < t; ++i) out[i] = clean_decimal_value(mantissas[i], factors[i]);
+  return t;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include "input/free_format.h"
@@ -54,6 +55,9 @@ void read_counts(FreeFormatReader& reader, TextFile& file, int32_t& background) 
 // before the event is complete.
 bool read_event(FreeFormatReader& reader, TextFile& file, int32_t event) {
   float* values = inputdat.evt_var[event - 1];
+  // Entries a null or a slash passes keep 0. Cleared here rather than all
+  // at once before the reading, so that each row is written while in cache.
+  std::memset(values, 0, sizeof inputdat.evt_var[0]);
   reader.begin_read();
   const FreeFormatReader::Reals read = reader.read_reals(values, event_vars);
   switch (read.stop) {
@@ -76,12 +80,18 @@ bool read_event(FreeFormatReader& reader, TextFile& file, int32_t event) {
 }  // namespace
 
 void readin_dat() {
-  clear_block(inputdat);
-
   TextFile file;
-  if (!file.open(kEventFile))
+  if (!file.open(kEventFile)) {
+    clear_block(inputdat);
     input_failure(std::string("cannot open ") + kEventFile + ": " + file.error());
+  }
   readin_dat_from(file);
+  // The rows after the last one the reading began (each is cleared as it
+  // begins).
+  const int32_t begun = testinfo.nevt_test + 1;
+  if (begun < max_events)
+    std::memset(inputdat.evt_var[begun], 0,
+                sizeof inputdat.evt_var[0] * static_cast<size_t>(max_events - begun));
 }
 
 void readin_dat_from(TextFile& file) {

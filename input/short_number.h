@@ -267,23 +267,18 @@ inline constexpr auto kUpToPoint = [] {
   for (size_t j = 0; j < 8; ++j) bytes[j] = ~uint64_t{0} >> (8 * (7 - j));
   return bytes;
 }();
-// and the factor of the digits' value: ±10^-(7 - j), ±1 without a point,
-// and 0 where the body holds no digit or more than seven, at
-// [(body x 9 + j) x 2 + negative].
-inline constexpr auto kCleanScales = [] {
-  std::array<double, 9 * 9 * 2> scales{};
-  for (size_t body = 1; body <= 8; ++body) {
-    for (size_t j = 0; j <= 8; ++j) {
-      const size_t digits = body - (j < 8);
-      if (digits < 1 || digits > 7) continue;
-      const int fraction = j < 8 ? 7 - static_cast<int>(j) : 0;
-      const double scale = kPowersOfTen[kMaxPower - fraction];  // the nearest double
-      scales[(body * 9 + j) * 2] = scale;
-      scales[(body * 9 + j) * 2 + 1] = -scale;
-    }
+// and the factor of the digits' value: ±10^-(7 - j) (the double nearest to
+// it), ±1 without a point, at [2j + negative].
+inline constexpr auto kPointFactors = [] {
+  std::array<double, 9 * 2> factors{};
+  for (size_t j = 0; j <= 8; ++j) {
+    const int fraction = j < 8 ? 7 - static_cast<int>(j) : 0;
+    factors[2 * j] = kPowersOfTen[kMaxPower - fraction];
+    factors[2 * j + 1] = -factors[2 * j];
   }
-  return scales;
+  return factors;
 }();
+inline constexpr uint64_t kExactMantissaLimit = 10'000'000;
 
 }  // namespace short_number_detail
 
@@ -292,31 +287,51 @@ inline constexpr auto kCleanScales = [] {
 // splits the line), with fewer steps: among these bytes only the point,
 // the minus and the slash have bit 4 clear, so one mask finds the point,
 // and the bytes before the first digit are cleared rather than tested.
-// The value is formed as there, m x 10^-f in double precision, correctly
-// rounded for m below 10^7 and f at most 7. 8 bytes before p must be
-// readable. False when the token has another form.
-inline bool convert_clean_decimal(const char* p, uint64_t length, float& out) {
+// Gives the digits' value m and the signed factor 10^-f (the double
+// nearest to it); the value is then formed as there, m x 10^-f in double
+// precision rounded to float, correctly rounded for m below 10^7 and f at
+// most 7 (clean_decimal_value); leading zeros do not count. Apart so that a caller can form many
+// values together. 8 bytes before p must be readable. False when the token has another form.
+inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantissa,
+                                double& factor) {
   using namespace short_number_detail;
   const uint64_t negative = p[0] == '-';
-  const uint64_t body = length - negative;  // bytes after the sign
-  if (body - 1 > 7) return false;
+  uint64_t body = length - negative;  // bytes after the sign
+  if (body - 1 > 7) {
+    // A zero before eight more bytes adds nothing: "0.0265409".
+    if (body != 9 || p[negative] != '0') return false;
+    body = 8;
+  }
   // The token's last byte becomes byte 7 of the word, its body the top
   // `body` bytes; the bytes below turn into leading zeros.
   const uint64_t body_bytes = kBodyBytes[body];
   const uint64_t word = load8(p + length - 8) & body_bytes;
   const uint64_t points = ~word & body_bytes & (0x10 * kOnes);  // bit 4 of each non-digit
-  // One non-digit at most, and a point (bit 0 clear; a minus or a slash
-  // has it set).
-  if (((points & (points - 1)) | (word & (points >> 4))) != 0) return false;
+  // A digit, one non-digit at most, and that a point (bit 0 clear; a
+  // minus or a slash has it set).
+  if ((word & (0x10 * kOnes)) == 0 || ((points & (points - 1)) | (word & (points >> 4))) != 0)
+    return false;
   const auto point = static_cast<uint64_t>(std::countr_zero(points)) / 8;  // 8 without one
-  const double scale = kCleanScales[(body * 9 + point) * 2 + negative];
-  if (scale == 0) return false;  // no digit, or more than seven
   // The bytes up to the point's move up by one over it.
   const uint64_t digit_bytes = word ^ ((word ^ (word << 8)) & kUpToPoint[point]);
   uint64_t m = (digit_bytes & (0x0F * kOnes)) * (10 * 256 + 1) >> 8;
   m = (m & (0x00FF * 0x0001000100010001)) * (100 * 65536 + 1) >> 16;
   m = (m & (0x0000FFFF * 0x0000000100000001)) * (10000 * (uint64_t{1} << 32) + 1) >> 32;
-  out = static_cast<float>(static_cast<double>(static_cast<int32_t>(m)) * scale);
+  if (m >= kExactMantissaLimit) return false;  // eight digits
+  factor = kPointFactors[2 * point + negative];
+  mantissa = static_cast<uint32_t>(m);
+  return true;
+}
+
+inline float clean_decimal_value(uint32_t mantissa, double factor) {
+  return static_cast<float>(static_cast<double>(static_cast<int32_t>(mantissa)) * factor);
+}
+
+inline bool convert_clean_decimal(const char* p, uint64_t length, float& out) {
+  uint32_t mantissa;
+  double factor;
+  if (!clean_decimal_parts(p, length, mantissa, factor)) return false;
+  out = clean_decimal_value(mantissa, factor);
   return true;
 }
 

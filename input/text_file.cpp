@@ -129,7 +129,7 @@ TextFile::LineRead TextFile::next_line(std::string_view& line, size_t limit) {
   }
 }
 
-void TextFile::skip_line() {
+void TextFile::skip_past_line_feed() {
   for (;;) {
     if (const void* feed = std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_))) {
       pos_ = static_cast<const char*>(feed) + 1;

@@ -100,7 +100,13 @@ class TextFile {
   LineRead next_line(std::string_view& line, size_t limit);
 
   // Skips to just after the next line feed (or to the end of the file).
-  void skip_line();
+  void skip_line() {
+    if (pos_ < end_ && *pos_ == '\n') {  // mostly the next byte already
+      ++pos_;
+      return;
+    }
+    skip_past_line_feed();
+  }
 
   // 1-based number of the line the next byte belongs to.
   long line() const;
@@ -113,6 +119,7 @@ class TextFile {
   // full of kept bytes.
   bool refill_keeping(const char* keep);
   bool refill() { return refill_keeping(end_); }
+  void skip_past_line_feed();
   void count_lines_before(const char* p) const;
   char* data();  // where the block's data starts
 
