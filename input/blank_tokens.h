@@ -70,10 +70,11 @@ inline int write_offsets(uint32_t at, uint64_t bits, uint32_t* out) {
 }  // namespace blank_tokens_detail
 
 // The first `wanted` (at most kMaxTokens) tokens from p, or as many as end
-// before p + limit. p must be at a token's start or at a blank; the byte
-// before p + limit must lie in the block (80 bytes readable from each).
-// Bytes from p + limit on may be anything: a token is only counted once
-// the blank after it is seen before the limit.
+// before p + limit or before the end of the first 64 bytes that hold a byte
+// other than a blank or '-' to '9'. p must be at a token's start or at a
+// blank; the byte before p + limit must lie in the block (80 bytes readable
+// from each). Bytes from p + limit on may be anything: a token is only
+// counted once the blank after it is seen before the limit.
 inline void find_blank_tokens(const char* p, uint32_t limit, int wanted, BlankTokens& tokens) {
   using namespace blank_tokens_detail;
   // Token starts first. Where single blanks separate the tokens, as they
@@ -83,11 +84,13 @@ inline void find_blank_tokens(const char* p, uint32_t limit, int wanted, BlankTo
   int starts = 0;
   tokens.clean = wanted;
   uint32_t at = 0;
-  for (; starts <= wanted && at < limit; at += BlankTokens::kChunk) {
-    bool plain;
+  bool plain = true;
+  for (; starts <= wanted && at < limit && plain; at += BlankTokens::kChunk) {
     const uint64_t blanks = blank_mask(p + at, plain);
-    // The tokens that ended before these bytes are clean.
-    if (!plain && starts <= tokens.clean) tokens.clean = starts > 0 ? starts - 1 : 0;
+    // The tokens that ended before these bytes are clean; the scan stops
+    // after them, as the bytes that are not plain may well be in a token
+    // only the general path reads.
+    if (!plain) tokens.clean = starts > 0 ? starts - 1 : 0;
     const uint64_t after_blank = blanks << 1 | blank_before;
     blank_before = blanks >> 63;
     blank_runs |= blanks & after_blank;
@@ -102,7 +105,6 @@ inline void find_blank_tokens(const char* p, uint32_t limit, int wanted, BlankTo
     int ends = 0;
     blank_before = 1;
     for (uint32_t again = 0; again < at && ends < wanted; again += BlankTokens::kChunk) {
-      bool plain;
       const uint64_t blanks = blank_mask(p + again, plain);
       ends += write_offsets(again, blanks & ~(blanks << 1 | blank_before), tokens.end + ends);
       blank_before = blanks >> 63;

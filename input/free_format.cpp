@@ -26,6 +26,8 @@ static_assert(std::equal(std::begin(blank_tokens_detail::kBlanks),
 constexpr int kMaxPlainItem = 15;
 // Bytes scanned ahead at most per call, so that token offsets stay small.
 constexpr size_t kMaxScan = size_t{1} << 20;
+// And per token wanted: more than a short number and its blanks take.
+constexpr uint32_t kReachPerToken = 16;
 
 // A token of any short form, from masks of its bytes; false for others.
 [[gnu::noinline]] bool convert_short(const char* token, int length, float& out) {
@@ -67,7 +69,10 @@ inline int convert_tokens(const char* base, const BlankTokens& tokens, float* ou
 FreeFormatReader::Reals FreeFormatReader::read_reals(float* values, int count) {
   int v = 0;
   while (v < count) {
-    if (!slash_seen_ && repeats_left_ == 0) v = read_plain_reals(values, v, count);
+    if (!slash_seen_ && repeats_left_ == 0) {
+      v = read_plain_reals(values, v, count);
+      if (v < count) v = read_masked_reals(values, v, count);
+    }
     if (v == count) break;
     float x;
     switch (const Item item = next_real(x)) {
@@ -88,24 +93,26 @@ FreeFormatReader::Reals FreeFormatReader::read_reals(float* values, int count) {
 BDT_SCAN_TARGETS int FreeFormatReader::read_plain_reals(float* values, int first, int count) {
   const char* base = file_.cursor();
   const size_t ahead = static_cast<size_t>(file_.end() - base);
-  auto limit = static_cast<uint32_t>(std::min(ahead, kMaxScan));
+  auto block_left = static_cast<uint32_t>(std::min(ahead, kMaxScan));
   BlankTokens tokens;
   int v = first;
   while (v < count) {
     const int wanted = std::min(count - v, BlankTokens::kMaxTokens);
-    find_blank_tokens(base, limit, wanted, tokens);
+    // Far enough for the tokens of a line however spaced, and not much
+    // farther: what lies past a long token or another kind of item may be
+    // scanned again after next() has read it.
+    const uint32_t reach = static_cast<uint32_t>(wanted) * kReachPerToken + BlankTokens::kChunk;
+    find_blank_tokens(base, std::min(block_left, reach), wanted, tokens);
     const int t = convert_tokens(base, tokens, values + v);
     v += t;
     if (t > 0) expect_separator_ = true;
-    if (t < wanted) {  // stopped at token t: next() goes on from its start
-      if (t < tokens.found)
-        base += tokens.start[t];
-      else if (t > 0)
-        base += tokens.end[t - 1];
+    if (t < tokens.found) {  // a token of another kind: next() goes on from its start
+      base += tokens.start[t];
       break;
     }
+    if (t == 0) break;  // no whole token within reach
     base += tokens.end[t - 1];
-    limit -= tokens.end[t - 1];
+    block_left -= tokens.end[t - 1];
   }
   file_.advance_to(base);
   return v;

@@ -69,6 +69,7 @@ class FreeFormatReader {
 
   Item next(bool real, int32_t* integer_out, float* real_out);
   int read_plain_reals(float* values, int first, int count);
+  int read_masked_reals(float* values, int first, int count);
   Item convert(const std::string& text, bool real, int32_t* integer_out, float* real_out);
 
   TextFile& file_;
