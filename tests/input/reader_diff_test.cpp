@@ -343,10 +343,15 @@ std::string random_separator(std::mt19937_64& rng) {
 
 std::string random_event_file(std::mt19937_64& rng, int events) {
   std::string text = std::to_string(events / 2) + " " + std::to_string(events - events / 2) + "\n";
+  // Some files keep commas between all values, as other programs write them.
+  const char* const every_separator = (const char*[]){nullptr, nullptr, ",", ", "}[rng() % 4];
   for (int e = 0; e < events; ++e) {
     const int values = rng() % 30 == 0 ? static_cast<int>(rng() % 60) : 52;
     if (rng() % 10 == 0) text += std::string(1 + rng() % 3, rng() % 2 ? ' ' : '\t');
-    for (int v = 0; v < values; ++v) text += random_item(rng) + random_separator(rng);
+    for (int v = 0; v < values; ++v) {
+      text += random_item(rng);
+      text += every_separator && rng() % 8 ? std::string(every_separator) : random_separator(rng);
+    }
     if (rng() % 25 == 0) text += "/ rest 1 2 3";
     if (rng() % 25 == 0) text += " 99 98 trailing text";
     text += "\n";
