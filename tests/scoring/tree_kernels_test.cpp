@@ -118,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, 0.5f, 2, kPlus, 3, kMinus}, kTerminal, kTerminal},
                  1,
                  {+1, -1, -1, -1, +1}},
+        // x < NaN holds for no x: the split is its ge branch.
         TreeCase{"nan_cut",
                  {{1, kNaN, 2, kPlus, 3, kMinus}, kTerminal, kTerminal},
-                 1,
+                 0,
                  {-1, -1, -1, -1, -1}},
         // A branch into a split ignores its own purity.
         TreeCase{"two_levels",
