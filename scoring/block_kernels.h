@@ -36,6 +36,10 @@ struct BlockKernels {
 
   // The same from the group's ranked programs and a block of ranks.
   uint64_t (*score_ranked_block)(const TreeGroup& group, const RankBlock& block, float* scores);
+
+  // The same from the group's ranked programs narrowed to byte ranks.
+  uint64_t (*score_byte_ranked_block)(const TreeGroup& group, const ByteRankBlock& block,
+                                      float* scores);
 };
 
 const BlockKernels& portable_kernels();

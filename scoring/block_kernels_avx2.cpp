@@ -172,13 +172,34 @@ BDT_AVX2 inline void add_event_votes32(uint32_t votes, __m256 plus, __m256 minus
   }
 }
 
-BDT_AVX2 uint64_t score_ranked_block(const TreeGroup& group, const RankBlock& block,
-                                     float* scores) {
+// x < cut for 64 events from their byte ranks: one compare of 32 events,
+// and the bits come out in event order.
+BDT_AVX2 uint64_t byte_ranked_tree_votes(const RankedProgram& program, const ByteRankBlock& block) {
+  uint64_t value[kFirstNodeSlot + max_nodes];
+  value[kSlotMinus] = 0;
+  value[kSlotPlus] = ~uint64_t{0};
+  for (int32_t j = 0; j < program.size; ++j) {
+    const RankedNode& n = program.node[j];
+    const auto* x = reinterpret_cast<const __m256i*>(block.word[n.column]);
+    const __m256i cut_rank = _mm256_set1_epi8(static_cast<char>(n.rank));
+    const auto low = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(cut_rank, _mm256_load_si256(x))));
+    const auto high = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(cut_rank, _mm256_load_si256(x + 1))));
+    const uint64_t lt = low | uint64_t{high} << 32;
+    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
+  }
+  return value[program.result_slot];
+}
+
+// Scores from votes in event order, as score_block.
+template <typename Block, uint64_t (*kTreeVotes)(const RankedProgram&, const Block&)>
+BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) {
   __m256 s[kBlockEvents / 8];
   for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(scores + 8 * c);
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
-    votes = ranked_tree_votes(group.ranked[t], block);
+    votes = kTreeVotes(group.ranked[t], block);
     const float p = group.plus[t];
     const __m256 plus = _mm256_set1_ps(p), minus = _mm256_set1_ps(group.minus[t]);
     if (std::isnan(p)) {
@@ -198,7 +219,9 @@ BDT_AVX2 uint64_t score_ranked_block(const TreeGroup& group, const RankBlock& bl
 }  // namespace
 
 const BlockKernels* avx2_kernels() {
-  static const BlockKernels kernels{load_block, score_block, score_ranked_block};
+  static const BlockKernels kernels{load_block, score_block,
+                                    score_ranks<RankBlock, ranked_tree_votes>,
+                                    score_ranks<ByteRankBlock, byte_ranked_tree_votes>};
   return __builtin_cpu_supports("avx2") ? &kernels : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "scoring/block_kernels.h"
 
@@ -34,7 +35,9 @@ uint64_t lt_mask(const float* x, float cut) {
   return bit_mask(lt);
 }
 
-uint64_t ranked_lt_mask(const int16_t* rank, int16_t cut_rank) {
+// x < cut from ranks (see cut_ranks.h).
+template <typename Rank>
+uint64_t ranked_lt_mask(const Rank* rank, Rank cut_rank) {
   uint8_t lt[kBlockEvents];
   for (int e = 0; e < kBlockEvents; ++e) lt[e] = rank[e] < cut_rank;
   return bit_mask(lt);
@@ -52,13 +55,15 @@ uint64_t tree_votes(const TreeProgram& program, const EventBlock& block) {
   return value[program.result_slot];
 }
 
-uint64_t ranked_tree_votes(const RankedProgram& program, const RankBlock& block) {
+template <typename Block>
+uint64_t ranked_tree_votes(const RankedProgram& program, const Block& block) {
+  using Rank = std::remove_cvref_t<decltype(block.word[0][0])>;
   uint64_t value[kFirstNodeSlot + max_nodes];
   value[kSlotMinus] = 0;
   value[kSlotPlus] = ~uint64_t{0};
   for (int32_t j = 0; j < program.size; ++j) {
     const RankedNode& n = program.node[j];
-    const uint64_t lt = ranked_lt_mask(block.word[n.column], n.rank);
+    const uint64_t lt = ranked_lt_mask(block.word[n.column], static_cast<Rank>(n.rank));
     value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
   }
   return value[program.result_slot];
@@ -82,7 +87,8 @@ uint64_t score_block(const TreeGroup& group, const EventBlock& block, float* sco
   return votes;
 }
 
-uint64_t score_ranked_block(const TreeGroup& group, const RankBlock& block, float* scores) {
+template <typename Block>
+uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) {
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = ranked_tree_votes(group.ranked[t], block);
@@ -94,7 +100,8 @@ uint64_t score_ranked_block(const TreeGroup& group, const RankBlock& block, floa
 }  // namespace
 
 const BlockKernels& portable_kernels() {
-  static const BlockKernels kernels{load_block, score_block, score_ranked_block};
+  static const BlockKernels kernels{load_block, score_block, score_ranks<RankBlock>,
+                                    score_ranks<ByteRankBlock>};
   return kernels;
 }
 

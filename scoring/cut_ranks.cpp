@@ -74,4 +74,47 @@ void rank_events(const CutTable& table, EventRecords events, RankBlock& block) {
   }
 }
 
+bool rank_pass(const CutTable& table, std::span<const RankedProgram* const> programs,
+               PassRanks& pass) {
+  // Marks each cut of the pass with 1 at its set rank, then sums.
+  for (int32_t c = 0; c <= event_words; ++c) pass.start[c] = table.start[c] + c;
+  std::fill(std::begin(pass.used), std::end(pass.used), false);
+  std::fill(pass.byte_rank, pass.byte_rank + pass.start[event_words], int8_t{0});
+  for (const RankedProgram* program : programs) {
+    for (int32_t j = 0; j < program->size; ++j) {
+      const RankedNode& n = program->node[j];
+      pass.used[n.column] = true;
+      pass.byte_rank[pass.start[n.column] + static_cast<int32_t>(rank_of(n.rank)) - 1] = 1;
+    }
+  }
+  bool fits = true;
+  for (int32_t c = 0; c < event_words; ++c) {
+    uint32_t below = 0;
+    for (int32_t at = pass.start[c]; at < pass.start[c + 1]; ++at) {
+      const bool cut = pass.byte_rank[at] != 0;
+      pass.byte_rank[at] = stored_byte_rank(below);
+      below += cut;
+    }
+    fits = fits && below <= static_cast<uint32_t>(kMaxPassCuts);
+  }
+  return fits;
+}
+
+void narrow_program(const PassRanks& pass, RankedProgram& program) {
+  for (int32_t j = 0; j < program.size; ++j) {
+    RankedNode& n = program.node[j];
+    const int8_t below =
+        pass.byte_rank[pass.start[n.column] + static_cast<int32_t>(rank_of(n.rank)) - 1];
+    n.rank = static_cast<int16_t>(below + 1);
+  }
+}
+
+void narrow_block(const PassRanks& pass, const RankBlock& block, ByteRankBlock& narrow) {
+  for (int32_t c = 0; c < event_words; ++c) {
+    if (!pass.used[c]) continue;
+    const int8_t* p = pass.byte_rank + pass.start[c];
+    for (int32_t e = 0; e < kBlockEvents; ++e) narrow.word[c][e] = p[rank_of(block.word[c][e])];
+  }
+}
+
 }  // namespace bdt

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "scoring/event_block.h"
 #include "scoring/tree_program.h"
@@ -22,6 +23,15 @@ inline constexpr int32_t kMaxColumnCuts = 65535;  // ranks 0..n in 16 bits
 inline constexpr int32_t kMaxSetNodes = max_trees * max_nodes;
 
 inline int16_t stored_rank(uint32_t rank) { return static_cast<int16_t>(rank - 32768u); }
+inline uint32_t rank_of(int16_t stored) { return static_cast<uint32_t>(stored + 32768); }
+
+// Ranks among fewer cuts, those of one pass's trees, fit a byte when each
+// column holds at most kMaxPassCuts of them; stored minus 128. With p(R) the
+// number of the pass's cuts below set rank R, the byte rank of x is
+// p(rank(x)), and a node of set rank r + 1 gets p(r) + 1: for a cut of the
+// pass, rank(x) < r + 1 <=> p(rank(x)) < p(r) + 1.
+inline constexpr int32_t kMaxPassCuts = 255;
+inline int8_t stored_byte_rank(uint32_t rank) { return static_cast<int8_t>(rank - 128u); }
 
 struct CutTable {
   struct Pending {
@@ -52,5 +62,24 @@ void rank_events(const CutTable& table, EventRecords events, RankBlock& block);
 // `program` with its cuts replaced by their ranks; every cut must be in the
 // table.
 void rank_program(const CutTable& table, const TreeProgram& program, RankedProgram& ranked);
+
+struct PassRanks {
+  // Column c: p(R) for set ranks R = 0 .. n at byte_rank[start[c] + R],
+  // stored; `used` says whether the column has cuts in the pass.
+  int32_t start[event_words + 1];
+  bool used[event_words];
+  int8_t byte_rank[kMaxSetNodes + event_words];
+};
+
+// Builds the byte ranks of the cuts `programs` test; false when some column
+// holds more than kMaxPassCuts of them, and the table must then not be used.
+bool rank_pass(const CutTable& table, std::span<const RankedProgram* const> programs,
+               PassRanks& pass);
+
+// The programs' set ranks replaced by their byte ranks.
+void narrow_program(const PassRanks& pass, RankedProgram& program);
+
+// `block` in byte ranks; only the columns the pass tests are filled.
+void narrow_block(const PassRanks& pass, const RankBlock& block, ByteRankBlock& narrow);
 
 }  // namespace bdt

@@ -33,4 +33,10 @@ struct RankBlock {
   alignas(32) int16_t word[event_words][kBlockEvents];
 };
 
+// The ranks again, among the cuts of one pass's trees only, when they fit
+// a byte (see cut_ranks.h).
+struct ByteRankBlock {
+  alignas(32) int8_t word[event_words][kBlockEvents];
+};
+
 }  // namespace bdt

@@ -11,9 +11,10 @@ namespace bdt {
 // What runs after every tenth tree: the tree count and the scores so far.
 using CutScan = void (*)(const int32_t& ntree, const float* score);
 
-// How the kernels test cuts: by the ranks of cuts and values (cut_ranks.h)
-// whenever every column's cuts fit, or always by the float values.
-enum class CutForm { ranks_when_they_fit, values };
+// How the kernels test cuts (see cut_ranks.h): by byte ranks for each pass
+// whose cuts fit, else by 16-bit ranks when the set's cuts fit, else by the
+// float values; by 16-bit ranks when they fit, else by values; by values.
+enum class CutForm { narrowest, ranks, values };
 
 // Scores tree set k (1..4) and calls check_purity after every tenth tree.
 void score_set(const int32_t& k);
@@ -26,6 +27,6 @@ void score_set(const int32_t& k);
 // tree at a time leaves: tree_index holds the votes of the latest tree for
 // events 1..nevt_test in column k and 0 everywhere else.
 void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels,
-                    CutForm form = CutForm::ranks_when_they_fit);
+                    CutForm form = CutForm::narrowest);
 
 }  // namespace bdt

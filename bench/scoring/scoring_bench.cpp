@@ -55,16 +55,20 @@ void walk_production(benchmark::State& state, const BlockKernels& kernels, CutFo
                  [&kernels, form] { score_set_with(kSet, no_scan, kernels, form); });
 }
 
-// Cuts tested by rank, the ranking of cuts and events included.
+// Cuts tested by byte ranks, the ranking of cuts and events included.
 void BM_WalkProduction(benchmark::State& state) {
-  walk_production(state, best_kernels(), CutForm::ranks_when_they_fit);
+  walk_production(state, best_kernels(), CutForm::narrowest);
+}
+// Cuts tested by 16-bit ranks.
+void BM_WalkProductionRanks(benchmark::State& state) {
+  walk_production(state, best_kernels(), CutForm::ranks);
 }
 // Cuts tested by float value, as before ranks.
 void BM_WalkProductionValues(benchmark::State& state) {
   walk_production(state, best_kernels(), CutForm::values);
 }
 void BM_WalkProductionPortable(benchmark::State& state) {
-  walk_production(state, portable_kernels(), CutForm::ranks_when_they_fit);
+  walk_production(state, portable_kernels(), CutForm::narrowest);
 }
 
 // The part of BM_WalkProduction that ranks: compiling every tree once more
@@ -129,6 +133,7 @@ void BM_ScanProduction(benchmark::State& state) {
 
 BENCHMARK(BM_WalkStraightforward)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WalkProductionRanks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkProductionValues)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RankSet)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WalkProductionPortable)->Unit(benchmark::kMillisecond)->Iterations(2);
