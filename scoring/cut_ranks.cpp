@@ -47,7 +47,8 @@ void rank_program(const CutTable& table, const TreeProgram& program, RankedProgr
     const float* first = table.cut + table.start[n.column];
     const float* last = table.cut + table.start[n.column + 1];
     const auto r = static_cast<uint32_t>(std::lower_bound(first, last, n.cut) - first);
-    ranked.node[j] = {stored_rank(r + 1), static_cast<uint8_t>(n.column), n.lt_slot, n.ge_slot};
+    ranked.node[j] = {static_cast<int16_t>(r + 1), static_cast<uint8_t>(n.column), n.lt_slot,
+                      n.ge_slot};
   }
 }
 
@@ -70,7 +71,8 @@ void rank_events(const CutTable& table, EventRecords events, RankBlock& block) {
         at[e] += half & (static_cast<uint32_t>(x[e] < cut[at[e] + half]) - 1u);
     }
     for (int32_t e = 0; e < kBlockEvents; ++e)
-      block.word[c][e] = stored_rank(at[e] + 1u - static_cast<uint32_t>(x[e] < cut[at[e]]));
+      block.word[c][e] =
+          static_cast<int16_t>(at[e] + 1u - static_cast<uint32_t>(x[e] < cut[at[e]]));
   }
 }
 
@@ -84,7 +86,7 @@ bool rank_pass(const CutTable& table, std::span<const RankedProgram* const> prog
     for (int32_t j = 0; j < program->size; ++j) {
       const RankedNode& n = program->node[j];
       pass.used[n.column] = true;
-      pass.byte_rank[pass.start[n.column] + static_cast<int32_t>(rank_of(n.rank)) - 1] = 1;
+      pass.byte_rank[pass.start[n.column] + n.rank - 1] = 1;
     }
   }
   bool fits = true;
@@ -103,8 +105,7 @@ bool rank_pass(const CutTable& table, std::span<const RankedProgram* const> prog
 void narrow_program(const PassRanks& pass, RankedProgram& program) {
   for (int32_t j = 0; j < program.size; ++j) {
     RankedNode& n = program.node[j];
-    const int8_t below =
-        pass.byte_rank[pass.start[n.column] + static_cast<int32_t>(rank_of(n.rank)) - 1];
+    const int8_t below = pass.byte_rank[pass.start[n.column] + n.rank - 1];
     n.rank = static_cast<int16_t>(below + 1);
   }
 }
@@ -113,7 +114,7 @@ void narrow_block(const PassRanks& pass, const RankBlock& block, ByteRankBlock& 
   for (int32_t c = 0; c < event_words; ++c) {
     if (!pass.used[c]) continue;
     const int8_t* p = pass.byte_rank + pass.start[c];
-    for (int32_t e = 0; e < kBlockEvents; ++e) narrow.word[c][e] = p[rank_of(block.word[c][e])];
+    for (int32_t e = 0; e < kBlockEvents; ++e) narrow.word[c][e] = p[block.word[c][e]];
   }
 }
 

@@ -6,8 +6,8 @@
 // is the number of cuts x is not below: n for a NaN x, which is below no
 // cut. For every cut c_r and every x, NaN included,
 //   x < c_r  <=>  rank(x) < r + 1,
-// and a program node holds r + 1 for its cut. Ranks 0..n are stored minus
-// 32768, so a signed 16-bit compare orders them.
+// and a program node holds r + 1 for its cut. Ranks 0..n stay below 2^15,
+// so a signed 16-bit compare orders them.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +19,8 @@
 
 namespace bdt {
 
-inline constexpr int32_t kMaxColumnCuts = 65535;  // ranks 0..n in 16 bits
+inline constexpr int32_t kMaxColumnCuts = 32767;  // ranks 0..n in a signed 16 bits
 inline constexpr int32_t kMaxSetNodes = max_trees * max_nodes;
-
-inline int16_t stored_rank(uint32_t rank) { return static_cast<int16_t>(rank - 32768u); }
-inline uint32_t rank_of(int16_t stored) { return static_cast<uint32_t>(stored + 32768); }
 
 // Ranks among fewer cuts, those of one pass's trees, fit a byte when each
 // column holds at most kMaxPassCuts of them; stored minus 128. With p(R) the
