@@ -4,7 +4,7 @@
 # bdtgen. Prints the wall time and the peak resident memory of the run.
 #
 # usage: bench/full_size_run.sh [--straightforward] [--zero-trees] [--compare OTHER_BUILD]
-#                                [--rounds N] BUILD_DIR
+#                                [--rounds N] [--fresh] BUILD_DIR
 #
 #   BUILD_DIR          a built tree holding driver/bdteval and tools/gen/bdtgen.
 #                      The timing targets assume HBOOK calls that do nothing,
@@ -24,11 +24,21 @@
 #                      print the same, and print the ratio.
 #   --rounds N         runs of each program (default 1; with --compare 3); the
 #                      fastest counts, as the machine is shared.
+#   --fresh            remove trelvander.ntp before each run. By default each
+#                      run replaces the one of the run before, as a user
+#                      rerunning does; ext4 then starts writing the new file
+#                      out when it is renamed over the old one (its guard
+#                      for files replaced by rename), and the run waits for
+#                      part of that.
+#
+# Before each run the dirty pages of the machine are written out (sync,
+# not timed), so that no run waits for the writing of the one before.
 #
 # Needs GNU time as /usr/bin/time.
 set -euo pipefail
 
 straightforward=0
+fresh=0
 trees=1000
 compare=""
 rounds=""
@@ -38,11 +48,12 @@ while [[ $# -gt 1 ]]; do
     --zero-trees) trees=0; shift ;;
     --compare) compare=$(cd "$2" && pwd); shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
+    --fresh) fresh=1; shift ;;
     *) break ;;
   esac
 done
 if [[ $# -ne 1 ]]; then
-  sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,37p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 rounds=${rounds:-$([[ -n $compare ]] && echo 3 || echo 1)}
@@ -69,6 +80,8 @@ trap 'rm -rf "$work"' EXIT
 # Runs a program in the case directory; sets wall (seconds) and rss (kB).
 timed_run() {
   local program=$1 name=$2
+  ((fresh)) && rm -f "$work/case/trelvander.ntp"
+  sync
   (cd "$work/case" && /usr/bin/time -v "$program" >"$work/$name.out" 2>"$work/$name.time")
   local clock
   clock=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/$name.time")

@@ -5,11 +5,42 @@
 
 #include "format/big_endian.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace bdt::hbook {
+
+namespace {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight words per step: AVX2 reverses the bytes of 32 in one shuffle.
+__attribute__((target("avx2"))) uint32_t swap_avx2(const uint32_t* in, uint32_t* out,
+                                                   uint32_t count) {
+  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
+                                           2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_shuffle_epi8(x, reverse));
+  }
+  return i;
+}
+bool have_avx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#else
+uint32_t swap_avx2(const uint32_t*, uint32_t*, uint32_t) { return 0; }
+bool have_avx2() { return false; }
+#endif
+
+}  // namespace
 
 void copy_swapping_bytes(const uint32_t* in, uint32_t* out, uint32_t count) {
   uint32_t i = 0;
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (have_avx2()) i = swap_avx2(in, out, count);
   // Four words at a time with shifts and masks: baseline x86-64 has no
   // byte shuffle, so the compiler will not vectorise bswap by itself.
   typedef uint32_t Words4 __attribute__((vector_size(16)));
