@@ -4,7 +4,8 @@
 //   ns_per_tree_event: time of one tree over one event
 //   scan at ntree = 1000: one check_purity call once all trees are in
 // The straightforward walk runs 10 of the 1000 trees (per tree and event it
-// costs the same), the production walk all of them.
+// costs the same), the production walk all of them: with cuts tested by
+// byte ranks, by 16-bit ranks, and by float values as before ranks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
