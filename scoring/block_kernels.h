@@ -15,8 +15,9 @@ inline constexpr int32_t kGroupTrees = 10;  // trees between two cut scans
 struct TreeGroup {
   int32_t size = 0;  // 1..kGroupTrees
   TreeProgram program[kGroupTrees];
-  float plus[kGroupTrees];   // +1 x alpha of each tree
-  float minus[kGroupTrees];  // -1 x alpha of each tree
+  RankedProgram ranked[kGroupTrees];  // filled when the set's cuts are ranked
+  float plus[kGroupTrees];            // +1 x alpha of each tree
+  float minus[kGroupTrees];           // -1 x alpha of each tree
 };
 
 // A score grows by vote x alpha, the product first (see nan_order.h), and
@@ -32,6 +33,13 @@ struct BlockKernels {
   // scores[0 .. kBlockEvents - 1]; returns the last tree's votes (bit e
   // set: event e voted +1).
   uint64_t (*score_block)(const TreeGroup& group, const EventBlock& block, float* scores);
+
+  // The same from the group's ranked programs and a block of ranks.
+  uint64_t (*score_ranked_block)(const TreeGroup& group, const RankBlock& block, float* scores);
+
+  // The same from the group's ranked programs narrowed to byte ranks.
+  uint64_t (*score_byte_ranked_block)(const TreeGroup& group, const ByteRankBlock& block,
+                                      float* scores);
 };
 
 const BlockKernels& portable_kernels();

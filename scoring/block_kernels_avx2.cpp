@@ -126,12 +126,102 @@ BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, f
          uint64_t{event_order(static_cast<uint32_t>(votes >> 32))} << 32;
 }
 
+// Masks of x < cut for 32 events from their ranks (see cut_ranks.h), the
+// loads folded into the compares. The pack works within 128-bit lanes: the
+// bits come out by groups of eight events in the order 0-7, 16-23, 8-15,
+// 24-31, undone once per tree.
+BDT_AVX2 inline uint32_t ranked_lt_bits(const int16_t* rank, __m256i cut_rank) {
+  const auto* r = reinterpret_cast<const __m256i*>(rank);
+  const __m256i a = _mm256_cmpgt_epi16(cut_rank, _mm256_load_si256(r));
+  const __m256i b = _mm256_cmpgt_epi16(cut_rank, _mm256_load_si256(r + 1));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(a, b)));
+}
+
+// Event order from the order of ranked_lt_bits, in both halves at once:
+// bytes 1 and 2 of each half change places.
+inline uint64_t ranked_event_order(uint64_t lanes) {
+  return (lanes & 0xFF0000FFFF0000FFu) | ((lanes >> 8) & 0x0000FF000000FF00u) |
+         ((lanes << 8) & 0x00FF000000FF0000u);
+}
+
+BDT_AVX2 uint64_t ranked_tree_votes(const RankedProgram& program, const RankBlock& block) {
+  uint64_t value[kFirstNodeSlot + max_nodes];
+  value[kSlotMinus] = 0;
+  value[kSlotPlus] = ~uint64_t{0};
+  for (int32_t j = 0; j < program.size; ++j) {
+    const RankedNode& n = program.node[j];
+    const int16_t* x = block.word[n.column];
+    const __m256i cut_rank = _mm256_set1_epi16(n.rank);
+    const uint64_t lt = ranked_lt_bits(x, cut_rank) | uint64_t{ranked_lt_bits(x + 32, cut_rank)}
+                                                          << 32;
+    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
+  }
+  return ranked_event_order(value[program.result_slot]);
+}
+
+// Adds vote x alpha to 32 scores from votes in event order: event 8c + i
+// shifts its bit into the sign bit of its lane.
+BDT_AVX2 inline void add_event_votes32(uint32_t votes, __m256 plus, __m256 minus, __m256* s) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int32_t>(votes));
+  for (int c = 0; c < 4; ++c) {
+    const int top = 31 - 8 * c;
+    const __m256i shift =
+        _mm256_setr_epi32(top, top - 1, top - 2, top - 3, top - 4, top - 5, top - 6, top - 7);
+    const __m256 sign = _mm256_castsi256_ps(_mm256_sllv_epi32(v, shift));
+    s[c] = _mm256_add_ps(_mm256_blendv_ps(minus, plus, sign), s[c]);
+  }
+}
+
+// x < cut for 64 events from their byte ranks: one compare of 32 events,
+// and the bits come out in event order.
+BDT_AVX2 uint64_t byte_ranked_tree_votes(const RankedProgram& program, const ByteRankBlock& block) {
+  uint64_t value[kFirstNodeSlot + max_nodes];
+  value[kSlotMinus] = 0;
+  value[kSlotPlus] = ~uint64_t{0};
+  for (int32_t j = 0; j < program.size; ++j) {
+    const RankedNode& n = program.node[j];
+    const auto* x = reinterpret_cast<const __m256i*>(block.word[n.column]);
+    const __m256i cut_rank = _mm256_set1_epi8(static_cast<char>(n.rank));
+    const auto low = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(cut_rank, _mm256_load_si256(x))));
+    const auto high = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(cut_rank, _mm256_load_si256(x + 1))));
+    const uint64_t lt = low | uint64_t{high} << 32;
+    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
+  }
+  return value[program.result_slot];
+}
+
+// Scores from votes in event order, as score_block.
+template <typename Block, uint64_t (*kTreeVotes)(const RankedProgram&, const Block&)>
+BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) {
+  __m256 s[kBlockEvents / 8];
+  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(scores + 8 * c);
+  uint64_t votes = 0;
+  for (int32_t t = 0; t < group.size; ++t) {
+    votes = kTreeVotes(group.ranked[t], block);
+    const float p = group.plus[t];
+    const __m256 plus = _mm256_set1_ps(p), minus = _mm256_set1_ps(group.minus[t]);
+    if (std::isnan(p)) {
+      // A NaN alpha replaces every score (see TreeGroup).
+      for (__m256& x : s) x = plus;
+      continue;
+    }
+    add_event_votes32(static_cast<uint32_t>(votes), plus, minus, s);
+    add_event_votes32(static_cast<uint32_t>(votes >> 32), plus, minus, s + 4);
+  }
+  for (int c = 0; c < kBlockEvents / 8; ++c) _mm256_storeu_ps(scores + 8 * c, s[c]);
+  return votes;
+}
+
 #undef BDT_AVX2
 
 }  // namespace
 
 const BlockKernels* avx2_kernels() {
-  static const BlockKernels kernels{load_block, score_block};
+  static const BlockKernels kernels{load_block, score_block,
+                                    score_ranks<RankBlock, ranked_tree_votes>,
+                                    score_ranks<ByteRankBlock, byte_ranked_tree_votes>};
   return __builtin_cpu_supports("avx2") ? &kernels : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "scoring/block_kernels.h"
 
@@ -18,16 +19,28 @@ void load_block(EventRecords events, EventBlock& block) {
 // The comparisons go to a byte each, a loop compilers vectorise; eight
 // bytes of 0 or 1 then fold into eight bits with one multiply, bit e of the
 // group landing in bit 56 + e of the product.
-uint64_t lt_mask(const float* x, float cut) {
-  uint8_t lt[kBlockEvents];
-  for (int e = 0; e < kBlockEvents; ++e) lt[e] = x[e] < cut;
+uint64_t bit_mask(const uint8_t* bit) {
   uint64_t mask = 0;
   for (int g = 0; g < kBlockEvents / 8; ++g) {
     uint64_t bytes;
-    std::memcpy(&bytes, lt + 8 * g, 8);
+    std::memcpy(&bytes, bit + 8 * g, 8);
     mask |= ((bytes * 0x0102040810204080u) >> 56) << (8 * g);
   }
   return mask;
+}
+
+uint64_t lt_mask(const float* x, float cut) {
+  uint8_t lt[kBlockEvents];
+  for (int e = 0; e < kBlockEvents; ++e) lt[e] = x[e] < cut;
+  return bit_mask(lt);
+}
+
+// x < cut from ranks (see cut_ranks.h).
+template <typename Rank>
+uint64_t ranked_lt_mask(const Rank* rank, Rank cut_rank) {
+  uint8_t lt[kBlockEvents];
+  for (int e = 0; e < kBlockEvents; ++e) lt[e] = rank[e] < cut_rank;
+  return bit_mask(lt);
 }
 
 uint64_t tree_votes(const TreeProgram& program, const EventBlock& block) {
@@ -37,6 +50,20 @@ uint64_t tree_votes(const TreeProgram& program, const EventBlock& block) {
   for (int32_t j = 0; j < program.size; ++j) {
     const ProgramNode& n = program.node[j];
     const uint64_t lt = lt_mask(block.word[n.column], n.cut);
+    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
+  }
+  return value[program.result_slot];
+}
+
+template <typename Block>
+uint64_t ranked_tree_votes(const RankedProgram& program, const Block& block) {
+  using Rank = std::remove_cvref_t<decltype(block.word[0][0])>;
+  uint64_t value[kFirstNodeSlot + max_nodes];
+  value[kSlotMinus] = 0;
+  value[kSlotPlus] = ~uint64_t{0};
+  for (int32_t j = 0; j < program.size; ++j) {
+    const RankedNode& n = program.node[j];
+    const uint64_t lt = ranked_lt_mask(block.word[n.column], static_cast<Rank>(n.rank));
     value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
   }
   return value[program.result_slot];
@@ -60,10 +87,21 @@ uint64_t score_block(const TreeGroup& group, const EventBlock& block, float* sco
   return votes;
 }
 
+template <typename Block>
+uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) {
+  uint64_t votes = 0;
+  for (int32_t t = 0; t < group.size; ++t) {
+    votes = ranked_tree_votes(group.ranked[t], block);
+    add_votes(votes, group.plus[t], group.minus[t], scores);
+  }
+  return votes;
+}
+
 }  // namespace
 
 const BlockKernels& portable_kernels() {
-  static const BlockKernels kernels{load_block, score_block};
+  static const BlockKernels kernels{load_block, score_block, score_ranks<RankBlock>,
+                                    score_ranks<ByteRankBlock>};
   return kernels;
 }
 

@@ -27,4 +27,16 @@ struct EventBlock {
   alignas(32) float word[event_words][kBlockEvents];  // word[w][e]: word w + 1 of event e
 };
 
+// The same block with every value replaced by its rank among the cuts of
+// its column (see cut_ranks.h). Only the columns some cut tests are filled.
+struct RankBlock {
+  alignas(32) int16_t word[event_words][kBlockEvents];
+};
+
+// The ranks again, among the cuts of one pass's trees only, when they fit
+// a byte (see cut_ranks.h).
+struct ByteRankBlock {
+  alignas(32) int8_t word[event_words][kBlockEvents];
+};
+
 }  // namespace bdt

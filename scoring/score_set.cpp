@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "output/check_purity.h"
+#include "scoring/cut_ranks.h"
 #include "scoring/nan_order.h"
 #include "state/analysis_state.h"
 #include "state/clear.h"
@@ -31,6 +32,28 @@ float run_scores[kRunBlocks][kBlockEvents];
 Pass pass;
 float group_scores[kPassGroups][max_events];    // tree_combined after each group
 uint64_t group_votes[kPassGroups][kMaxBlocks];  // votes of each group's last tree, by block
+CutTable cut_table;                             // of the set being scored
+RankBlock rank_blocks[kMaxBlocks];              // all events, ranked once per set
+TreeProgram scratch_program;
+bool ranked = false;  // the set's kernels read rank_blocks
+PassRanks pass_ranks;
+ByteRankBlock byte_blocks[kRunBlocks];
+bool narrow = false;  // the pass's kernels read byte_blocks
+
+// Ranks the cuts of set k and events 1..nevt when every column's cuts fit;
+// returns whether they did.
+bool rank_set(int32_t k, int32_t tree_num, int32_t nevt) {
+  clear_cuts(cut_table);
+  for (int32_t t = 1; t <= tree_num; ++t) {
+    compile_tree(tree_nodes(k, t), headinfo.purity_cut[k - 1], scratch_program);
+    add_cuts(cut_table, scratch_program);
+  }
+  if (!sort_cuts(cut_table)) return false;
+  for (int32_t first = 0; first < nevt; first += kBlockEvents)
+    rank_events(cut_table, stored_events(first, std::min(kBlockEvents, nevt - first)),
+                rank_blocks[first / kBlockEvents]);
+  return true;
+}
 
 void compile_group(int32_t k, int32_t first_tree, int32_t last_tree, TreeGroup& group) {
   const int s = k - 1;
@@ -38,10 +61,25 @@ void compile_group(int32_t k, int32_t first_tree, int32_t last_tree, TreeGroup& 
   for (int32_t i = 0; i < group.size; ++i) {
     const int32_t t = first_tree + i;
     compile_tree(tree_nodes(k, t), headinfo.purity_cut[s], group.program[i]);
+    if (ranked) rank_program(cut_table, group.program[i], group.ranked[i]);
     const float alpha = alphadat.alpha[s][t - 1];
     group.plus[i] = alpha;
     group.minus[i] = -alpha;
   }
+}
+
+// Narrows the ranked programs of the pass to byte ranks when their cuts
+// fit; returns whether they did.
+bool narrow_pass() {
+  const RankedProgram* programs[kPassGroups * kGroupTrees];
+  size_t count = 0;
+  for (int32_t g = 0; g < pass.groups; ++g)
+    for (int32_t i = 0; i < pass.group[g].size; ++i) programs[count++] = &pass.group[g].ranked[i];
+  if (!rank_pass(cut_table, {programs, count}, pass_ranks)) return false;
+  for (int32_t g = 0; g < pass.groups; ++g)
+    for (int32_t i = 0; i < pass.group[g].size; ++i)
+      narrow_program(pass_ranks, pass.group[g].ranked[i]);
+  return true;
 }
 
 // Groups end at every tenth tree and at the last one. Returns the first
@@ -68,7 +106,10 @@ void score_pass(int32_t nevt, const BlockKernels& kernels) {
     for (int32_t r = 0; r < run_blocks; ++r) {
       const int32_t first = run_first + r * kBlockEvents;
       const int32_t count = std::min(kBlockEvents, nevt - first);
-      kernels.load_block(stored_events(first, count), run_block[r]);
+      if (narrow)
+        narrow_block(pass_ranks, rank_blocks[first / kBlockEvents], byte_blocks[r]);
+      else if (!ranked)
+        kernels.load_block(stored_events(first, count), run_block[r]);
       std::fill(std::copy(tree_combined + first, tree_combined + first + count, run_scores[r]),
                 run_scores[r] + kBlockEvents, 0.0f);
     }
@@ -76,8 +117,12 @@ void score_pass(int32_t nevt, const BlockKernels& kernels) {
       for (int32_t r = 0; r < run_blocks; ++r) {
         const int32_t first = run_first + r * kBlockEvents;
         const int32_t count = std::min(kBlockEvents, nevt - first);
-        group_votes[g][first / kBlockEvents] =
-            kernels.score_block(pass.group[g], run_block[r], run_scores[r]);
+        const int32_t b = first / kBlockEvents;
+        const TreeGroup& group = pass.group[g];
+        group_votes[g][b] =
+            narrow   ? kernels.score_byte_ranked_block(group, byte_blocks[r], run_scores[r])
+            : ranked ? kernels.score_ranked_block(group, rank_blocks[b], run_scores[r])
+                     : kernels.score_block(group, run_block[r], run_scores[r]);
         std::copy(run_scores[r], run_scores[r] + count, group_scores[g] + first);
       }
     }
@@ -107,7 +152,7 @@ void score_set(const int32_t& k) {
   score_set_with(k, scan_from_tails, best_kernels());
 }
 
-void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels) {
+void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels, CutForm form) {
   const int s = k - 1;
   clear_block(tree_combined);
   const int32_t tree_num = headinfo.tree_num[s];
@@ -119,8 +164,10 @@ void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels)
   // With no event no walk is made, and the model is left unread: the
   // reader checks it only when there are events.
   const bool walks = nevt > 0;
+  ranked = walks && form != CutForm::values && rank_set(k, tree_num, nevt);
   for (int32_t first = 1; first <= tree_num;) {
     const int32_t next = plan_pass(k, first, tree_num, walks);
+    narrow = ranked && form == CutForm::narrowest && narrow_pass();
     if (walks) score_pass(nevt, kernels);
     int32_t t = first;
     for (int32_t g = 0; g < pass.groups; ++g) {

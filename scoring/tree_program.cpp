@@ -1,6 +1,7 @@
 #include "scoring/tree_program.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bdt {
 namespace {
@@ -40,12 +41,15 @@ class Compiler {
     mark_[i] = Mark::on_path;
     const uint8_t lt = branch(tree_.next_lt[i], tree_.purity_lt[i]);
     const uint8_t ge = branch(tree_.next_ge[i], tree_.purity_ge[i]);
-    uint8_t result = lt;  // both branches alike: the test cannot change the vote
-    if (lt != ge) {
+    const float cut = tree_.cut_value[i];
+    // Both branches alike, the test cannot change the vote; a NaN cut sends
+    // every event the ge way.
+    uint8_t result = std::isnan(cut) ? ge : lt;
+    if (lt != ge && !std::isnan(cut)) {
       const int32_t var = tree_.cut_var[i];
       const bool known = var >= 1 && var <= event_words;
-      program_.node[program_.size] = {tree_.cut_value[i],
-                                      known ? static_cast<uint16_t>(var - 1) : kZeroWord, lt, ge};
+      program_.node[program_.size] = {cut, known ? static_cast<uint16_t>(var - 1) : kZeroWord, lt,
+                                      ge};
       result = static_cast<uint8_t>(kFirstNodeSlot + program_.size);
       ++program_.size;
     }

@@ -35,6 +35,21 @@ struct TreeProgram {
   ProgramNode node[max_nodes];
 };
 
+// The same program with each cut replaced by its rank among the cuts of its
+// column (see cut_ranks.h): x < cut becomes a 16-bit integer compare.
+struct RankedNode {
+  int16_t rank;    // x < cut is rank(x) < rank, stored as cut_ranks.h says
+  uint8_t column;  // 0-based event word tested
+  uint8_t lt_slot;
+  uint8_t ge_slot;
+};
+
+struct RankedProgram {
+  int32_t size = 0;
+  uint8_t result_slot = kSlotMinus;
+  RankedNode node[max_nodes];
+};
+
 // The node records of one tree, record n at index n - 1, laid out as the
 // model reader fills them.
 struct TreeNodes {
@@ -57,7 +72,8 @@ inline TreeNodes tree_nodes(int32_t k, int32_t t) {
 // reach are read. A model refused by the reader cannot reach this; should
 // one anyway, a branch to a record outside the tables, or back onto its own
 // path, ends the walk there with that branch's purity, and a tested value
-// outside the event's words reads its zero word.
+// outside the event's words reads its zero word. No program node has a NaN
+// cut: x < NaN holds for no x, so such a test is its ge branch.
 void compile_tree(const TreeNodes& tree, float purity_cut, TreeProgram& program);
 
 }  // namespace bdt

@@ -4,14 +4,17 @@
 //   ns_per_tree_event: time of one tree over one event
 //   scan at ntree = 1000: one check_purity call once all trees are in
 // The straightforward walk runs 10 of the 1000 trees (per tree and event it
-// costs the same), the production walk all of them.
+// costs the same), the production walk all of them: with cuts tested by
+// byte ranks, by 16-bit ranks, and by float values as before ranks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "bench/scoring/full_size_inputs.h"
 #include "bench/scoring/quiet_stdout.h"
 #include "output/check_purity.h"
+#include "scoring/cut_ranks.h"
 #include "scoring/score_set.h"
 #include "state/analysis_state.h"
 #include "tests/reference/reference_scoring.h"
@@ -47,15 +50,57 @@ void BM_WalkStraightforward(benchmark::State& state) {
   headinfo.tree_num[kSet - 1] = all_trees;
 }
 
-void walk_production(benchmark::State& state, const BlockKernels& kernels) {
+void walk_production(benchmark::State& state, const BlockKernels& kernels, CutForm form) {
   load_full_size_inputs();
   per_tree_event(state, headinfo.tree_num[kSet - 1],
-                 [&kernels] { score_set_with(kSet, no_scan, kernels); });
+                 [&kernels, form] { score_set_with(kSet, no_scan, kernels, form); });
 }
 
-void BM_WalkProduction(benchmark::State& state) { walk_production(state, best_kernels()); }
+// Cuts tested by byte ranks, the ranking of cuts and events included.
+void BM_WalkProduction(benchmark::State& state) {
+  walk_production(state, best_kernels(), CutForm::narrowest);
+}
+// Cuts tested by 16-bit ranks.
+void BM_WalkProductionRanks(benchmark::State& state) {
+  walk_production(state, best_kernels(), CutForm::ranks);
+}
+// Cuts tested by float value, as before ranks.
+void BM_WalkProductionValues(benchmark::State& state) {
+  walk_production(state, best_kernels(), CutForm::values);
+}
 void BM_WalkProductionPortable(benchmark::State& state) {
-  walk_production(state, portable_kernels());
+  walk_production(state, portable_kernels(), CutForm::narrowest);
+}
+
+// The part of BM_WalkProduction that ranks: compiling every tree once more
+// for its cuts, sorting them, ranking every event value.
+CutTable table;
+RankBlock rank_block;
+TreeProgram program;
+void BM_RankSet(benchmark::State& state) {
+  load_full_size_inputs();
+  const int32_t nevt = testinfo.nevt_test;
+  double ranking = 0.0;
+  for (auto _ : state) {
+    clear_cuts(table);
+    for (int32_t t = 1; t <= headinfo.tree_num[kSet - 1]; ++t) {
+      compile_tree(tree_nodes(kSet, t), headinfo.purity_cut[kSet - 1], program);
+      add_cuts(table, program);
+    }
+    benchmark::DoNotOptimize(sort_cuts(table));
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t first = 0; first < nevt; first += kBlockEvents) {
+      rank_events(table, stored_events(first, std::min(kBlockEvents, nevt - first)), rank_block);
+      benchmark::DoNotOptimize(rank_block);
+    }
+    ranking += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["ms_ranking_events"] = ranking * 1e3 / static_cast<double>(state.iterations());
+  int32_t most = 0;
+  for (int32_t c = 0; c < event_words; ++c)
+    most = std::max(most, table.start[c + 1] - table.start[c]);
+  state.counters["cuts"] = table.start[event_words];
+  state.counters["most_in_a_column"] = most;
 }
 
 // Leaves the scores and weight sum of all trees in the state.
@@ -89,6 +134,9 @@ void BM_ScanProduction(benchmark::State& state) {
 
 BENCHMARK(BM_WalkStraightforward)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WalkProductionRanks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WalkProductionValues)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RankSet)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WalkProductionPortable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ScanStraightforward)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "scoring/score_set.h"
@@ -85,18 +86,28 @@ std::vector<const BlockKernels*> kernel_forms() {
   return forms;
 }
 
+// Scores set k every way the production scoring can, each way against `want`.
+void expect_every_way(int32_t k, const std::vector<Observed>& want) {
+  static const char* const form_name[] = {"narrowest cuts", "16-bit ranks", "float values"};
+  for (const BlockKernels* kernels : kernel_forms()) {
+    for (const CutForm form : {CutForm::narrowest, CutForm::ranks, CutForm::values}) {
+      SCOPED_TRACE(
+          std::string(kernels == &portable_kernels() ? "portable kernels, " : "AVX2 kernels, ") +
+          form_name[static_cast<int>(form)]);
+      const auto got = run_observed(
+          k, [kernels, form](int32_t set) { score_set_with(set, record_scan, *kernels, form); });
+      expect_same(want, got);
+    }
+  }
+}
+
 class ScoreSetDiff : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(ScoreSetDiff, EveryScanAndTheEndSeeTheStraightforwardState) {
   const RandomCase& c = GetParam();
   fill_case(c);
-  const auto want = run_observed(c.set, [](int32_t k) { reference_score_set(k, record_scan); });
-  for (const BlockKernels* kernels : kernel_forms()) {
-    SCOPED_TRACE(kernels == &portable_kernels() ? "portable kernels" : "AVX2 kernels");
-    const auto got =
-        run_observed(c.set, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
-    expect_same(want, got);
-  }
+  expect_every_way(c.set,
+                   run_observed(c.set, [](int32_t k) { reference_score_set(k, record_scan); }));
 }
 
 RandomCase make_case(std::string name, uint64_t seed, int32_t trees, int32_t events) {
@@ -159,12 +170,7 @@ TEST(ScoreSet, NonFiniteWeightsGiveTheSameNaNs) {
                            1.0f, inf,  2.0f, -0.0f,    3.0e38f, 3.0e38f, -inf,
                            nan,  0.5f, -nan, -3.0e38f, 1.0f,    0.0f};
   std::copy(std::begin(weights), std::end(weights), alphadat.alpha[0]);
-  const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
-  for (const BlockKernels* kernels : kernel_forms()) {
-    const auto got =
-        run_observed(1, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
-    expect_same(want, got);
-  }
+  expect_every_way(1, run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); }));
 }
 
 // With no events the reader does not check the model, so scoring must not
@@ -172,13 +178,38 @@ TEST(ScoreSet, NonFiniteWeightsGiveTheSameNaNs) {
 TEST(ScoreSet, NoEventsNeverTouchesAnUncheckedModel) {
   fill_case(make_case("broken", 21, 0, 0));
   fill_broken_model(1, 30);
-  const auto want = run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); });
-  for (const BlockKernels* kernels : kernel_forms()) {
-    const auto got =
-        run_observed(1, [kernels](int32_t k) { score_set_with(k, record_scan, *kernels); });
-    expect_same(want, got);
-  }
+  expect_every_way(1, run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); }));
 }
+
+// Chains of 88 splits on word 1, every cut different. With 1000 trees the
+// 88,000 cuts of the column are more than 16-bit ranks hold, and every form
+// falls back to float values; with 30 trees the 2640 cuts of a pass are more
+// than byte ranks hold, and the narrowest form falls back to 16-bit ranks.
+class TooManyCuts : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(TooManyCuts, TheFormsFallBack) {
+  const int32_t trees = GetParam();
+  RandomCase c = make_case("many_cuts", 23, trees, 100);
+  fill_case(c);
+  const int32_t last = max_nodes;  // a terminal record
+  for (int32_t t = 0; t < trees; ++t) {
+    for (int32_t n = 1; n < last; ++n) {
+      const auto i = static_cast<size_t>(n - 1);
+      treeinfo.cut_var[0][t][i] = 1;
+      treeinfo.cut_value[0][t][i] = static_cast<float>(t * max_nodes + n) - 0.5f;
+      treeinfo.next_lt[0][t][i] = n + 1 < last ? n + 1 : last;
+      treeinfo.purity_lt[0][t][i] = n + 1 < last ? 0.9f : 0.1f;
+      treeinfo.next_ge[0][t][i] = last;
+      treeinfo.purity_ge[0][t][i] = n % 2 ? 0.1f : 0.9f;
+    }
+    treeinfo.next_lt[0][t][last - 1] = 0;
+  }
+  for (int32_t e = 0; e < c.events; ++e)
+    inputdat.evt_var[e][0] = static_cast<float>(e * (trees * max_nodes / c.events));
+  expect_every_way(1, run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TooManyCuts, ::testing::Values(max_trees, 30));
 
 }  // namespace
 }  // namespace bdt::test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scoring/block_kernels.h"
+#include "scoring/cut_ranks.h"
 #include "scoring/tree_program.h"
 
 namespace bdt::test {
@@ -77,15 +78,46 @@ std::vector<const BlockKernels*> kernel_forms() {
 
 class TreeKernels : public ::testing::TestWithParam<TreeCase> {};
 
+// The three forms a block of events takes: float values, their 16-bit
+// ranks among the set's cuts, their byte ranks among the pass's cuts.
+enum class Form { values, ranks, byte_ranks };
+
+CutTable table;
+PassRanks pass_ranks;
+
+// Scores one block of events in `form`; returns the votes.
+uint64_t score_in_form(const BlockKernels& kernels, Form form, const TreeGroup& values_group,
+                       EventRecords events, float* scores) {
+  if (form == Form::values) {
+    EventBlock block;
+    kernels.load_block(events, block);
+    return kernels.score_block(values_group, block, scores);
+  }
+  TreeGroup group = values_group;
+  clear_cuts(table);
+  add_cuts(table, group.program[0]);
+  EXPECT_TRUE(sort_cuts(table));
+  rank_program(table, group.program[0], group.ranked[0]);
+  RankBlock block;
+  rank_events(table, events, block);
+  if (form == Form::ranks) return kernels.score_ranked_block(group, block, scores);
+  const RankedProgram* programs[] = {&group.ranked[0]};
+  EXPECT_TRUE(rank_pass(table, programs, pass_ranks));
+  narrow_program(pass_ranks, group.ranked[0]);
+  ByteRankBlock narrow;
+  narrow_block(pass_ranks, block, narrow);
+  return kernels.score_byte_ranked_block(group, narrow, scores);
+}
+
 // A partial block and a full one: the AVX2 form loads the two differently.
 TEST_P(TreeKernels, EveryEventGetsTheVoteOfItsWalk) {
   const TreeCase& c = GetParam();
-  const NodeTable table(c.records);
+  const NodeTable table_of_case(c.records);
   TreeGroup group;
   group.size = 1;
   group.plus[0] = 1.0f;
   group.minus[0] = -1.0f;
-  compile_tree(table.view(), kPurityCut, group.program[0]);
+  compile_tree(table_of_case.view(), kPurityCut, group.program[0]);
   EXPECT_EQ(group.program[0].size, c.nodes);
 
   static EventRecord events[kBlockEvents];
@@ -93,18 +125,21 @@ TEST_P(TreeKernels, EveryEventGetsTheVoteOfItsWalk) {
     events[e][0] = kWord1[e % kKinds];
     events[e][1] = kWord2[e % kKinds];
   }
+  static const char* const form_name[] = {"values", "ranks", "byte ranks"};
   for (const BlockKernels* kernels : kernel_forms()) {
-    for (const int32_t count : {kKinds + 2, kBlockEvents}) {
-      SCOPED_TRACE(std::string(kernels == &portable_kernels() ? "portable" : "AVX2") +
-                   " kernels, " + std::to_string(count) + " events");
-      EventBlock block;
-      kernels->load_block(EventRecords(events, static_cast<size_t>(count)), block);
-      float scores[kBlockEvents] = {};
-      const uint64_t votes = kernels->score_block(group, block, scores);
-      for (int32_t e = 0; e < count; ++e) {
-        const int want = c.votes[e % kKinds];
-        EXPECT_EQ((votes >> e) & 1, want > 0 ? 1u : 0u) << "event " << e;
-        EXPECT_EQ(scores[e], static_cast<float>(want)) << "event " << e;
+    for (const Form form : {Form::values, Form::ranks, Form::byte_ranks}) {
+      for (const int32_t count : {kKinds + 2, kBlockEvents}) {
+        SCOPED_TRACE(std::string(kernels == &portable_kernels() ? "portable" : "AVX2") +
+                     " kernels, " + form_name[static_cast<int>(form)] + ", " +
+                     std::to_string(count) + " events");
+        float scores[kBlockEvents] = {};
+        const uint64_t votes = score_in_form(
+            *kernels, form, group, EventRecords(events, static_cast<size_t>(count)), scores);
+        for (int32_t e = 0; e < count; ++e) {
+          const int want = c.votes[e % kKinds];
+          EXPECT_EQ((votes >> e) & 1, want > 0 ? 1u : 0u) << "event " << e;
+          EXPECT_EQ(scores[e], static_cast<float>(want)) << "event " << e;
+        }
       }
     }
   }
@@ -118,9 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, 0.5f, 2, kPlus, 3, kMinus}, kTerminal, kTerminal},
                  1,
                  {+1, -1, -1, -1, +1}},
+        // x < NaN holds for no x: the split is its ge branch.
         TreeCase{"nan_cut",
                  {{1, kNaN, 2, kPlus, 3, kMinus}, kTerminal, kTerminal},
-                 1,
+                 0,
                  {-1, -1, -1, -1, -1}},
         // A branch into a split ignores its own purity.
         TreeCase{"two_levels",
