@@ -40,6 +40,12 @@ struct BlockKernels {
   // The same from the group's ranked programs narrowed to byte ranks.
   uint64_t (*score_byte_ranked_block)(const TreeGroup& group, const ByteRankBlock& block,
                                       float* scores);
+
+  // score_byte_ranked_block for blocks[0 .. count - 1], with scores[i] and
+  // votes[i] those of blocks[i]. The AVX2 form walks each tree over two
+  // blocks at once, so that they share the work of every node.
+  void (*score_byte_ranked_blocks)(const TreeGroup& group, const ByteRankBlock* blocks,
+                                   int32_t count, float (*scores)[kBlockEvents], uint64_t* votes);
 };
 
 const BlockKernels& portable_kernels();

@@ -97,11 +97,16 @@ uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) 
   return votes;
 }
 
+void score_byte_ranked_blocks(const TreeGroup& group, const ByteRankBlock* blocks, int32_t count,
+                              float (*scores)[kBlockEvents], uint64_t* votes) {
+  for (int32_t i = 0; i < count; ++i) votes[i] = score_ranks(group, blocks[i], scores[i]);
+}
+
 }  // namespace
 
 const BlockKernels& portable_kernels() {
   static const BlockKernels kernels{load_block, score_block, score_ranks<RankBlock>,
-                                    score_ranks<ByteRankBlock>};
+                                    score_ranks<ByteRankBlock>, score_byte_ranked_blocks};
   return kernels;
 }
 

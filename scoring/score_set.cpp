@@ -114,15 +114,19 @@ void score_pass(int32_t nevt, const BlockKernels& kernels) {
                 run_scores[r] + kBlockEvents, 0.0f);
     }
     for (int32_t g = 0; g < pass.groups; ++g) {
+      const TreeGroup& group = pass.group[g];
+      const int32_t first_block = run_first / kBlockEvents;
+      if (narrow)
+        kernels.score_byte_ranked_blocks(group, byte_blocks, run_blocks, run_scores,
+                                         group_votes[g] + first_block);
       for (int32_t r = 0; r < run_blocks; ++r) {
         const int32_t first = run_first + r * kBlockEvents;
         const int32_t count = std::min(kBlockEvents, nevt - first);
-        const int32_t b = first / kBlockEvents;
-        const TreeGroup& group = pass.group[g];
-        group_votes[g][b] =
-            narrow   ? kernels.score_byte_ranked_block(group, byte_blocks[r], run_scores[r])
-            : ranked ? kernels.score_ranked_block(group, rank_blocks[b], run_scores[r])
-                     : kernels.score_block(group, run_block[r], run_scores[r]);
+        const int32_t b = first_block + r;
+        if (!narrow)
+          group_votes[g][b] = ranked
+                                  ? kernels.score_ranked_block(group, rank_blocks[b], run_scores[r])
+                                  : kernels.score_block(group, run_block[r], run_scores[r]);
         std::copy(run_scores[r], run_scores[r] + count, group_scores[g] + first);
       }
     }
