@@ -77,7 +77,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bdtgen" --seed 7 --trees "$trees" --nodes 89 --signal 55000 --background 55000 "$work/case" >/dev/null
 
-# Runs a program in the case directory; sets wall (seconds) and rss (kB).
+# Runs a program in the case directory; sets wall and cpu (user + system,
+# seconds) and rss (kB).
 timed_run() {
   local program=$1 name=$2
   ((fresh)) && rm -f "$work/case/trelvander.ntp"
@@ -87,30 +88,34 @@ timed_run() {
   clock=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/$name.time")
   wall=$(awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }' <<<"$clock")
   rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/$name.time")
+  cpu=$(awk -F': ' '/User time|System time/ { s += $2 } END { printf "%.2f", s }' "$work/$name.time")
 }
 
 # The fastest of `rounds` runs of bdteval from BUILD_DIR (and OTHER, in
-# turn); sets fast_wall/fast_rss and other_wall/other_rss.
+# turn); sets fast_wall/fast_rss and other_wall/other_rss, and the least
+# processor time of the rounds, fast_cpu and other_cpu.
 best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }'; }
-fast_wall="" other_wall=""
+fast_wall="" other_wall="" fast_cpu="" other_cpu=""
 for ((round = 0; round < rounds; round++)); do
   timed_run "$bdteval" bdteval
   [[ $(best "$wall" "$fast_wall") == "$wall" ]] && { fast_wall=$wall; fast_rss=$rss; }
+  fast_cpu=$(best "$cpu" "$fast_cpu")
   if [[ -n $compare ]]; then
     timed_run "$compare/driver/bdteval" other
     [[ $(best "$wall" "$other_wall") == "$wall" ]] && { other_wall=$wall; other_rss=$rss; }
+    other_cpu=$(best "$cpu" "$other_cpu")
   fi
 done
-printf 'bdteval                  wall %6.2f s   peak RSS %6.1f MB\n' "$fast_wall" "$(awk "BEGIN { print $fast_rss / 1024 }")"
+printf 'bdteval                  wall %6.2f s   cpu %6.2f s   peak RSS %6.1f MB\n' "$fast_wall" "$fast_cpu" "$(awk "BEGIN { print $fast_rss / 1024 }")"
 if [[ -n $compare ]]; then
-  printf 'bdteval of OTHER         wall %6.2f s   peak RSS %6.1f MB\n' "$other_wall" "$(awk "BEGIN { print $other_rss / 1024 }")"
+  printf 'bdteval of OTHER         wall %6.2f s   cpu %6.2f s   peak RSS %6.1f MB\n' "$other_wall" "$other_cpu" "$(awk "BEGIN { print $other_rss / 1024 }")"
   if cmp -s "$work/bdteval.out" "$work/other.out"; then
     echo "standard output: identical"
   else
     echo "standard output: DIFFERENT" >&2
     exit 1
   fi
-  awk "BEGIN { printf \"OTHER / BUILD_DIR: %.2fx\n\", $other_wall / $fast_wall }"
+  awk "BEGIN { printf \"OTHER / BUILD_DIR: %.2fx wall, %.2fx cpu\n\", $other_wall / $fast_wall, $other_cpu / $fast_cpu }"
 fi
 
 if ((straightforward)); then
