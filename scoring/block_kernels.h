@@ -13,8 +13,8 @@ inline constexpr int32_t kGroupTrees = 10;  // trees between two cut scans
 
 // Consecutive trees of one set, scored together over each block of events.
 struct TreeGroup {
-  int32_t size = 0;  // 1..kGroupTrees
-  TreeProgram program[kGroupTrees];
+  int32_t size = 0;                   // 1..kGroupTrees
+  TreeProgram program[kGroupTrees];   // filled when cuts are tested by value
   RankedProgram ranked[kGroupTrees];  // filled when the set's cuts are ranked
   float plus[kGroupTrees];            // +1 x alpha of each tree
   float minus[kGroupTrees];           // -1 x alpha of each tree

@@ -34,19 +34,20 @@ float group_scores[kPassGroups][max_events];    // tree_combined after each grou
 uint64_t group_votes[kPassGroups][kMaxBlocks];  // votes of each group's last tree, by block
 CutTable cut_table;                             // of the set being scored
 RankBlock rank_blocks[kMaxBlocks];              // all events, ranked once per set
-TreeProgram scratch_program;
-bool ranked = false;  // the set's kernels read rank_blocks
+TreeProgram set_programs[max_trees];            // of the set being scored, when its cuts are ranked
+bool ranked = false;                            // the set's kernels read rank_blocks
 PassRanks pass_ranks;
 ByteRankBlock byte_blocks[kRunBlocks];
 bool narrow = false;  // the pass's kernels read byte_blocks
 
-// Ranks the cuts of set k and events 1..nevt when every column's cuts fit;
-// returns whether they did.
+// Compiles the trees of set k and ranks their cuts and events 1..nevt when
+// every column's cuts fit; returns whether they did. The programs are kept
+// for the groups, which then only rank them.
 bool rank_set(int32_t k, int32_t tree_num, int32_t nevt) {
   clear_cuts(cut_table);
   for (int32_t t = 1; t <= tree_num; ++t) {
-    compile_tree(tree_nodes(k, t), headinfo.purity_cut[k - 1], scratch_program);
-    add_cuts(cut_table, scratch_program);
+    compile_tree(tree_nodes(k, t), headinfo.purity_cut[k - 1], set_programs[t - 1]);
+    add_cuts(cut_table, set_programs[t - 1]);
   }
   if (!sort_cuts(cut_table)) return false;
   for (int32_t first = 0; first < nevt; first += kBlockEvents)
@@ -60,8 +61,10 @@ void compile_group(int32_t k, int32_t first_tree, int32_t last_tree, TreeGroup& 
   group.size = last_tree - first_tree + 1;
   for (int32_t i = 0; i < group.size; ++i) {
     const int32_t t = first_tree + i;
-    compile_tree(tree_nodes(k, t), headinfo.purity_cut[s], group.program[i]);
-    if (ranked) rank_program(cut_table, group.program[i], group.ranked[i]);
+    if (ranked)
+      rank_program(cut_table, set_programs[t - 1], group.ranked[i]);
+    else
+      compile_tree(tree_nodes(k, t), headinfo.purity_cut[s], group.program[i]);
     const float alpha = alphadat.alpha[s][t - 1];
     group.plus[i] = alpha;
     group.minus[i] = -alpha;

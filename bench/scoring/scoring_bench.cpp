@@ -73,8 +73,8 @@ void BM_WalkProductionPortable(benchmark::State& state) {
   walk_production(state, portable_kernels(), CutForm::narrowest);
 }
 
-// The part of BM_WalkProduction that ranks: compiling every tree once more
-// for its cuts, sorting them, ranking every event value.
+// The part of BM_WalkProduction that ranks: compiling every tree (kept
+// for the groups), sorting the cuts, ranking every event value.
 CutTable table;
 RankBlock rank_block;
 TreeProgram program;
