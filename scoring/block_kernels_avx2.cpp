@@ -105,9 +105,10 @@ BDT_AVX2 inline void add_votes32(uint32_t votes, __m256 plus, __m256 minus, __m2
   }
 }
 
-BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, float* scores) {
+BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, const float* in,
+                              float* scores) {
   __m256 s[kBlockEvents / 8];
-  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(scores + 8 * c);
+  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(in + 8 * c);
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = tree_votes(group.program[t], block);
@@ -221,9 +222,10 @@ BDT_AVX2 VotePair byte_ranked_pair_votes(const RankedProgram& program, const Byt
 
 // Scores from votes in event order, as score_block.
 template <typename Block, uint64_t (*kTreeVotes)(const RankedProgram&, const Block&)>
-BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) {
+BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, const float* in,
+                              float* scores) {
   __m256 s[kBlockEvents / 8];
-  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(scores + 8 * c);
+  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(in + 8 * c);
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = kTreeVotes(group.ranked[t], block);
@@ -242,11 +244,12 @@ BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, float*
 }
 
 // score_ranks over two blocks of byte ranks.
-BDT_AVX2 void score_byte_pair(const TreeGroup& group, const ByteRankBlock* blocks,
-                              float (*scores)[kBlockEvents], uint64_t* votes) {
+BDT_AVX2 void score_byte_pair(const TreeGroup& group, const ByteRankBlock* blocks, const float* in,
+                              float* out, uint64_t* votes) {
   __m256 s[2][kBlockEvents / 8];
   for (int i = 0; i < 2; ++i)
-    for (int c = 0; c < kBlockEvents / 8; ++c) s[i][c] = _mm256_loadu_ps(scores[i] + 8 * c);
+    for (int c = 0; c < kBlockEvents / 8; ++c)
+      s[i][c] = _mm256_loadu_ps(in + kBlockEvents * i + 8 * c);
   VotePair pair{};
   for (int32_t t = 0; t < group.size; ++t) {
     pair = byte_ranked_pair_votes(group.ranked[t], blocks[0], blocks[1]);
@@ -264,18 +267,21 @@ BDT_AVX2 void score_byte_pair(const TreeGroup& group, const ByteRankBlock* block
     }
   }
   for (int i = 0; i < 2; ++i) {
-    for (int c = 0; c < kBlockEvents / 8; ++c) _mm256_storeu_ps(scores[i] + 8 * c, s[i][c]);
+    for (int c = 0; c < kBlockEvents / 8; ++c)
+      _mm256_storeu_ps(out + kBlockEvents * i + 8 * c, s[i][c]);
     votes[i] = pair.votes[i];
   }
 }
 
 BDT_AVX2 void score_byte_ranked_blocks(const TreeGroup& group, const ByteRankBlock* blocks,
-                                       int32_t count, float (*scores)[kBlockEvents],
+                                       int32_t count, const float* in, float* out,
                                        uint64_t* votes) {
   int32_t i = 0;
-  for (; i + 1 < count; i += 2) score_byte_pair(group, blocks + i, scores + i, votes + i);
+  for (; i + 1 < count; i += 2)
+    score_byte_pair(group, blocks + i, in + kBlockEvents * i, out + kBlockEvents * i, votes + i);
   if (i < count)
-    votes[i] = score_ranks<ByteRankBlock, byte_ranked_tree_votes>(group, blocks[i], scores[i]);
+    votes[i] = score_ranks<ByteRankBlock, byte_ranked_tree_votes>(
+        group, blocks[i], in + kBlockEvents * i, out + kBlockEvents * i);
 }
 
 #undef BDT_AVX2

@@ -111,7 +111,7 @@ TreeGroup group;
 PassRanks pass_ranks;
 RankBlock wide_blocks[16];
 ByteRankBlock byte_blocks[16];
-float block_scores[16][kBlockEvents];
+float block_scores[16 * kBlockEvents];
 uint64_t block_votes[16];
 void BM_ByteKernel(benchmark::State& state) {
   load_full_size_inputs();
@@ -140,9 +140,11 @@ void BM_ByteKernel(benchmark::State& state) {
   for (auto _ : state) {
     if (state.range(0) == 0) {
       for (int32_t b = 0; b < 16; ++b)
-        block_votes[b] = kernels.score_byte_ranked_block(group, byte_blocks[b], block_scores[b]);
+        block_votes[b] = kernels.score_byte_ranked_block(
+            group, byte_blocks[b], block_scores + 64 * b, block_scores + 64 * b);
     } else {
-      kernels.score_byte_ranked_blocks(group, byte_blocks, 16, block_scores, block_votes);
+      kernels.score_byte_ranked_blocks(group, byte_blocks, 16, block_scores, block_scores,
+                                       block_votes);
     }
     benchmark::DoNotOptimize(block_votes);
     benchmark::DoNotOptimize(block_scores);
