@@ -105,9 +105,10 @@ BDT_AVX2 inline void add_votes32(uint32_t votes, __m256 plus, __m256 minus, __m2
   }
 }
 
-BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, float* scores) {
+BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, const float* in,
+                              float* scores) {
   __m256 s[kBlockEvents / 8];
-  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(scores + 8 * c);
+  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(in + 8 * c);
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = tree_votes(group.program[t], block);
@@ -174,29 +175,57 @@ BDT_AVX2 inline void add_event_votes32(uint32_t votes, __m256 plus, __m256 minus
 
 // x < cut for 64 events from their byte ranks: one compare of 32 events,
 // and the bits come out in event order.
+BDT_AVX2 inline uint64_t byte_lt_bits(const int8_t* rank, __m256i cut_rank) {
+  const auto* x = reinterpret_cast<const __m256i*>(rank);
+  const auto low = static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpgt_epi8(cut_rank, _mm256_load_si256(x))));
+  const auto high = static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpgt_epi8(cut_rank, _mm256_load_si256(x + 1))));
+  return low | uint64_t{high} << 32;
+}
+
 BDT_AVX2 uint64_t byte_ranked_tree_votes(const RankedProgram& program, const ByteRankBlock& block) {
   uint64_t value[kFirstNodeSlot + max_nodes];
   value[kSlotMinus] = 0;
   value[kSlotPlus] = ~uint64_t{0};
   for (int32_t j = 0; j < program.size; ++j) {
     const RankedNode& n = program.node[j];
-    const auto* x = reinterpret_cast<const __m256i*>(block.word[n.column]);
-    const __m256i cut_rank = _mm256_set1_epi8(static_cast<char>(n.rank));
-    const auto low = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(cut_rank, _mm256_load_si256(x))));
-    const auto high = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(cut_rank, _mm256_load_si256(x + 1))));
-    const uint64_t lt = low | uint64_t{high} << 32;
+    const uint64_t lt =
+        byte_lt_bits(block.word[n.column], _mm256_set1_epi8(static_cast<char>(n.rank)));
     value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
   }
   return value[program.result_slot];
 }
 
+// The same over two blocks: the node, its broadcast cut and its slots serve
+// 128 events. Slot s of block i is value[s][i].
+struct VotePair {
+  uint64_t votes[2];
+};
+BDT_AVX2 VotePair byte_ranked_pair_votes(const RankedProgram& program, const ByteRankBlock& a,
+                                         const ByteRankBlock& b) {
+  uint64_t value[kFirstNodeSlot + max_nodes][2];
+  value[kSlotMinus][0] = value[kSlotMinus][1] = 0;
+  value[kSlotPlus][0] = value[kSlotPlus][1] = ~uint64_t{0};
+  for (int32_t j = 0; j < program.size; ++j) {
+    const RankedNode& n = program.node[j];
+    const __m256i cut_rank = _mm256_set1_epi8(static_cast<char>(n.rank));
+    const uint64_t lt_a = byte_lt_bits(a.word[n.column], cut_rank);
+    const uint64_t lt_b = byte_lt_bits(b.word[n.column], cut_rank);
+    const uint64_t* lt_value = value[n.lt_slot];
+    const uint64_t* ge_value = value[n.ge_slot];
+    value[kFirstNodeSlot + j][0] = (lt_a & lt_value[0]) | (~lt_a & ge_value[0]);
+    value[kFirstNodeSlot + j][1] = (lt_b & lt_value[1]) | (~lt_b & ge_value[1]);
+  }
+  return {{value[program.result_slot][0], value[program.result_slot][1]}};
+}
+
 // Scores from votes in event order, as score_block.
 template <typename Block, uint64_t (*kTreeVotes)(const RankedProgram&, const Block&)>
-BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) {
+BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, const float* in,
+                              float* scores) {
   __m256 s[kBlockEvents / 8];
-  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(scores + 8 * c);
+  for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = _mm256_loadu_ps(in + 8 * c);
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = kTreeVotes(group.ranked[t], block);
@@ -214,14 +243,55 @@ BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, float*
   return votes;
 }
 
+// score_ranks over two blocks of byte ranks.
+BDT_AVX2 void score_byte_pair(const TreeGroup& group, const ByteRankBlock* blocks, const float* in,
+                              float* out, uint64_t* votes) {
+  __m256 s[2][kBlockEvents / 8];
+  for (int i = 0; i < 2; ++i)
+    for (int c = 0; c < kBlockEvents / 8; ++c)
+      s[i][c] = _mm256_loadu_ps(in + kBlockEvents * i + 8 * c);
+  VotePair pair{};
+  for (int32_t t = 0; t < group.size; ++t) {
+    pair = byte_ranked_pair_votes(group.ranked[t], blocks[0], blocks[1]);
+    const float p = group.plus[t];
+    const __m256 plus = _mm256_set1_ps(p), minus = _mm256_set1_ps(group.minus[t]);
+    if (std::isnan(p)) {
+      // A NaN alpha replaces every score (see TreeGroup).
+      for (auto& block_scores : s)
+        for (__m256& x : block_scores) x = plus;
+      continue;
+    }
+    for (int i = 0; i < 2; ++i) {
+      add_event_votes32(static_cast<uint32_t>(pair.votes[i]), plus, minus, s[i]);
+      add_event_votes32(static_cast<uint32_t>(pair.votes[i] >> 32), plus, minus, s[i] + 4);
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    for (int c = 0; c < kBlockEvents / 8; ++c)
+      _mm256_storeu_ps(out + kBlockEvents * i + 8 * c, s[i][c]);
+    votes[i] = pair.votes[i];
+  }
+}
+
+BDT_AVX2 void score_byte_ranked_blocks(const TreeGroup& group, const ByteRankBlock* blocks,
+                                       int32_t count, const float* in, float* out,
+                                       uint64_t* votes) {
+  int32_t i = 0;
+  for (; i + 1 < count; i += 2)
+    score_byte_pair(group, blocks + i, in + kBlockEvents * i, out + kBlockEvents * i, votes + i);
+  if (i < count)
+    votes[i] = score_ranks<ByteRankBlock, byte_ranked_tree_votes>(
+        group, blocks[i], in + kBlockEvents * i, out + kBlockEvents * i);
+}
+
 #undef BDT_AVX2
 
 }  // namespace
 
 const BlockKernels* avx2_kernels() {
-  static const BlockKernels kernels{load_block, score_block,
-                                    score_ranks<RankBlock, ranked_tree_votes>,
-                                    score_ranks<ByteRankBlock, byte_ranked_tree_votes>};
+  static const BlockKernels kernels{
+      load_block, score_block, score_ranks<RankBlock, ranked_tree_votes>,
+      score_ranks<ByteRankBlock, byte_ranked_tree_votes>, score_byte_ranked_blocks};
   return __builtin_cpu_supports("avx2") ? &kernels : nullptr;
 }
 

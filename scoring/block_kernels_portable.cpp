@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -78,7 +79,9 @@ void add_votes(uint64_t votes, float plus, float minus, float* scores) {
   for (int e = 0; e < kBlockEvents; ++e) scores[e] = ((votes >> e) & 1 ? plus : minus) + scores[e];
 }
 
-uint64_t score_block(const TreeGroup& group, const EventBlock& block, float* scores) {
+uint64_t score_block(const TreeGroup& group, const EventBlock& block, const float* in,
+                     float* scores) {
+  if (scores != in) std::copy(in, in + kBlockEvents, scores);
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = tree_votes(group.program[t], block);
@@ -88,7 +91,8 @@ uint64_t score_block(const TreeGroup& group, const EventBlock& block, float* sco
 }
 
 template <typename Block>
-uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) {
+uint64_t score_ranks(const TreeGroup& group, const Block& block, const float* in, float* scores) {
+  if (scores != in) std::copy(in, in + kBlockEvents, scores);
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = ranked_tree_votes(group.ranked[t], block);
@@ -97,11 +101,17 @@ uint64_t score_ranks(const TreeGroup& group, const Block& block, float* scores) 
   return votes;
 }
 
+void score_byte_ranked_blocks(const TreeGroup& group, const ByteRankBlock* blocks, int32_t count,
+                              const float* in, float* out, uint64_t* votes) {
+  for (int32_t i = 0; i < count; ++i)
+    votes[i] = score_ranks(group, blocks[i], in + kBlockEvents * i, out + kBlockEvents * i);
+}
+
 }  // namespace
 
 const BlockKernels& portable_kernels() {
   static const BlockKernels kernels{load_block, score_block, score_ranks<RankBlock>,
-                                    score_ranks<ByteRankBlock>};
+                                    score_ranks<ByteRankBlock>, score_byte_ranked_blocks};
   return kernels;
 }
 

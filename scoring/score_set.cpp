@@ -28,25 +28,27 @@ struct Pass {
 // Working blocks of the scoring, fixed like the rest of the state.
 EventTail event_tails[max_events];  // for the scans: evt_var stays as it is meanwhile
 EventBlock run_block[kRunBlocks];
-float run_scores[kRunBlocks][kBlockEvents];
+float run_scores[kRunBlocks * kBlockEvents];  // tree_combined of the run, padded
 Pass pass;
-float group_scores[kPassGroups][max_events];    // tree_combined after each group
+// tree_combined after each group, written by the kernels block by block
+float group_scores[kPassGroups][kMaxBlocks * kBlockEvents];
 uint64_t group_votes[kPassGroups][kMaxBlocks];  // votes of each group's last tree, by block
 CutTable cut_table;                             // of the set being scored
 RankBlock rank_blocks[kMaxBlocks];              // all events, ranked once per set
-TreeProgram scratch_program;
-bool ranked = false;  // the set's kernels read rank_blocks
+TreeProgram set_programs[max_trees];            // of the set being scored, when its cuts are ranked
+bool ranked = false;                            // the set's kernels read rank_blocks
 PassRanks pass_ranks;
 ByteRankBlock byte_blocks[kRunBlocks];
 bool narrow = false;  // the pass's kernels read byte_blocks
 
-// Ranks the cuts of set k and events 1..nevt when every column's cuts fit;
-// returns whether they did.
+// Compiles the trees of set k and ranks their cuts and events 1..nevt when
+// every column's cuts fit; returns whether they did. The programs are kept
+// for the groups, which then only rank them.
 bool rank_set(int32_t k, int32_t tree_num, int32_t nevt) {
   clear_cuts(cut_table);
   for (int32_t t = 1; t <= tree_num; ++t) {
-    compile_tree(tree_nodes(k, t), headinfo.purity_cut[k - 1], scratch_program);
-    add_cuts(cut_table, scratch_program);
+    compile_tree(tree_nodes(k, t), headinfo.purity_cut[k - 1], set_programs[t - 1]);
+    add_cuts(cut_table, set_programs[t - 1]);
   }
   if (!sort_cuts(cut_table)) return false;
   for (int32_t first = 0; first < nevt; first += kBlockEvents)
@@ -60,8 +62,10 @@ void compile_group(int32_t k, int32_t first_tree, int32_t last_tree, TreeGroup& 
   group.size = last_tree - first_tree + 1;
   for (int32_t i = 0; i < group.size; ++i) {
     const int32_t t = first_tree + i;
-    compile_tree(tree_nodes(k, t), headinfo.purity_cut[s], group.program[i]);
-    if (ranked) rank_program(cut_table, group.program[i], group.ranked[i]);
+    if (ranked)
+      rank_program(cut_table, set_programs[t - 1], group.ranked[i]);
+    else
+      compile_tree(tree_nodes(k, t), headinfo.purity_cut[s], group.program[i]);
     const float alpha = alphadat.alpha[s][t - 1];
     group.plus[i] = alpha;
     group.minus[i] = -alpha;
@@ -99,6 +103,7 @@ int32_t plan_pass(int32_t k, int32_t first_tree, int32_t tree_num, bool compile)
 // Scores events 1..nevt through every group of the pass, starting from
 // tree_combined. A group's programs stay in the first-level cache while it
 // runs over a run of blocks, which wait their turn in the second level.
+// Each group reads the scores of the group before and writes its own.
 void score_pass(int32_t nevt, const BlockKernels& kernels) {
   for (int32_t run_first = 0; run_first < nevt; run_first += kRunBlocks * kBlockEvents) {
     const int32_t run_blocks =
@@ -110,20 +115,26 @@ void score_pass(int32_t nevt, const BlockKernels& kernels) {
         narrow_block(pass_ranks, rank_blocks[first / kBlockEvents], byte_blocks[r]);
       else if (!ranked)
         kernels.load_block(stored_events(first, count), run_block[r]);
-      std::fill(std::copy(tree_combined + first, tree_combined + first + count, run_scores[r]),
-                run_scores[r] + kBlockEvents, 0.0f);
     }
+    const int32_t run_events = std::min(kRunBlocks * kBlockEvents, nevt - run_first);
+    std::fill(
+        std::copy(tree_combined + run_first, tree_combined + run_first + run_events, run_scores),
+        std::end(run_scores), 0.0f);
+    const int32_t first_block = run_first / kBlockEvents;
     for (int32_t g = 0; g < pass.groups; ++g) {
+      const TreeGroup& group = pass.group[g];
+      const float* in = g == 0 ? run_scores : group_scores[g - 1] + run_first;
+      float* out = group_scores[g] + run_first;
+      if (narrow) {
+        kernels.score_byte_ranked_blocks(group, byte_blocks, run_blocks, in, out,
+                                         group_votes[g] + first_block);
+        continue;
+      }
       for (int32_t r = 0; r < run_blocks; ++r) {
-        const int32_t first = run_first + r * kBlockEvents;
-        const int32_t count = std::min(kBlockEvents, nevt - first);
-        const int32_t b = first / kBlockEvents;
-        const TreeGroup& group = pass.group[g];
+        const int32_t b = first_block + r, at = r * kBlockEvents;
         group_votes[g][b] =
-            narrow   ? kernels.score_byte_ranked_block(group, byte_blocks[r], run_scores[r])
-            : ranked ? kernels.score_ranked_block(group, rank_blocks[b], run_scores[r])
-                     : kernels.score_block(group, run_block[r], run_scores[r]);
-        std::copy(run_scores[r], run_scores[r] + count, group_scores[g] + first);
+            ranked ? kernels.score_ranked_block(group, rank_blocks[b], in + at, out + at)
+                   : kernels.score_block(group, run_block[r], in + at, out + at);
       }
     }
   }

@@ -14,6 +14,7 @@
 #include "bench/scoring/full_size_inputs.h"
 #include "bench/scoring/quiet_stdout.h"
 #include "output/check_purity.h"
+#include "scoring/block_kernels.h"
 #include "scoring/cut_ranks.h"
 #include "scoring/score_set.h"
 #include "state/analysis_state.h"
@@ -72,8 +73,8 @@ void BM_WalkProductionPortable(benchmark::State& state) {
   walk_production(state, portable_kernels(), CutForm::narrowest);
 }
 
-// The part of BM_WalkProduction that ranks: compiling every tree once more
-// for its cuts, sorting them, ranking every event value.
+// The part of BM_WalkProduction that ranks: compiling every tree (kept
+// for the groups), sorting the cuts, ranking every event value.
 CutTable table;
 RankBlock rank_block;
 TreeProgram program;
@@ -101,6 +102,56 @@ void BM_RankSet(benchmark::State& state) {
     most = std::max(most, table.start[c + 1] - table.start[c]);
   state.counters["cuts"] = table.start[event_words];
   state.counters["most_in_a_column"] = most;
+}
+
+// The byte-rank kernel alone: one group of ten trees over a run of 16
+// blocks, block by block (0) or as score_set calls it, two blocks at a time
+// (1). Both in one binary, so that the pair is compared side by side.
+TreeGroup group;
+PassRanks pass_ranks;
+RankBlock wide_blocks[16];
+ByteRankBlock byte_blocks[16];
+float block_scores[16 * kBlockEvents];
+uint64_t block_votes[16];
+void BM_ByteKernel(benchmark::State& state) {
+  load_full_size_inputs();
+  clear_cuts(table);
+  group.size = kGroupTrees;
+  for (int32_t t = 1; t <= headinfo.tree_num[kSet - 1]; ++t) {
+    compile_tree(tree_nodes(kSet, t), headinfo.purity_cut[kSet - 1], program);
+    add_cuts(table, program);
+  }
+  sort_cuts(table);
+  const RankedProgram* programs[kGroupTrees];
+  for (int32_t i = 0; i < kGroupTrees; ++i) {
+    compile_tree(tree_nodes(kSet, i + 1), headinfo.purity_cut[kSet - 1], group.program[i]);
+    rank_program(table, group.program[i], group.ranked[i]);
+    group.plus[i] = 1.0f;
+    group.minus[i] = -1.0f;
+    programs[i] = &group.ranked[i];
+  }
+  rank_pass(table, programs, pass_ranks);
+  for (RankedProgram& ranked : group.ranked) narrow_program(pass_ranks, ranked);
+  for (int32_t b = 0; b < 16; ++b) {
+    rank_events(table, stored_events(b * kBlockEvents, kBlockEvents), wide_blocks[b]);
+    narrow_block(pass_ranks, wide_blocks[b], byte_blocks[b]);
+  }
+  const BlockKernels& kernels = best_kernels();
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      for (int32_t b = 0; b < 16; ++b)
+        block_votes[b] = kernels.score_byte_ranked_block(
+            group, byte_blocks[b], block_scores + 64 * b, block_scores + 64 * b);
+    } else {
+      kernels.score_byte_ranked_blocks(group, byte_blocks, 16, block_scores, block_scores,
+                                       block_votes);
+    }
+    benchmark::DoNotOptimize(block_votes);
+    benchmark::DoNotOptimize(block_scores);
+  }
+  state.counters["ns_per_tree_event"] = benchmark::Counter(
+      static_cast<double>(16 * kBlockEvents * kGroupTrees),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Leaves the scores and weight sum of all trees in the state.
@@ -137,6 +188,7 @@ BENCHMARK(BM_WalkProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkProductionRanks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkProductionValues)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RankSet)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ByteKernel)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Arg(1);
 BENCHMARK(BM_WalkProductionPortable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ScanStraightforward)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanProduction)->Unit(benchmark::kMillisecond)->MinTime(2.0);

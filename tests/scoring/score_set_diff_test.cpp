@@ -134,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         make_case("events_1", 2, 10, 1), make_case("events_63", 3, 10, 63),
         make_case("events_64", 4, 20, 64), make_case("events_65", 5, 10, 65),
         make_case("events_191", 6, 20, 191),
+        // A run of blocks and a second one of three, the last short.
+        make_case("blocks_19", 31, 20, 1200),
         // Groups that reach no scan, and more than one pass over the events.
         make_case("trees_25", 7, 25, 300), make_case("trees_9", 8, 9, 300),
         make_case("trees_0", 9, 0, 300), make_case("trees_1000", 10, 1000, 130),

@@ -91,7 +91,7 @@ uint64_t score_in_form(const BlockKernels& kernels, Form form, const TreeGroup& 
   if (form == Form::values) {
     EventBlock block;
     kernels.load_block(events, block);
-    return kernels.score_block(values_group, block, scores);
+    return kernels.score_block(values_group, block, scores, scores);
   }
   TreeGroup group = values_group;
   clear_cuts(table);
@@ -100,13 +100,13 @@ uint64_t score_in_form(const BlockKernels& kernels, Form form, const TreeGroup& 
   rank_program(table, group.program[0], group.ranked[0]);
   RankBlock block;
   rank_events(table, events, block);
-  if (form == Form::ranks) return kernels.score_ranked_block(group, block, scores);
+  if (form == Form::ranks) return kernels.score_ranked_block(group, block, scores, scores);
   const RankedProgram* programs[] = {&group.ranked[0]};
   EXPECT_TRUE(rank_pass(table, programs, pass_ranks));
   narrow_program(pass_ranks, group.ranked[0]);
   ByteRankBlock narrow;
   narrow_block(pass_ranks, block, narrow);
-  return kernels.score_byte_ranked_block(group, narrow, scores);
+  return kernels.score_byte_ranked_block(group, narrow, scores, scores);
 }
 
 // A partial block and a full one: the AVX2 form loads the two differently.
