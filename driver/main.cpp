@@ -15,6 +15,7 @@
 #include "driver/command_line.h"
 #include "driver/run_driver.h"
 #include "input/input_failure.h"
+#include "state/huge_pages.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ bool report_written() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bdt::advise_huge_pages_for_static_blocks();
   occupy_closed_standard_descriptors();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const bdt::DriverRequest request = bdt::read_command_line(args);
