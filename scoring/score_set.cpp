@@ -159,7 +159,8 @@ void scan_from_tails(const int32_t& ntree, const float* score) {
 }  // namespace
 
 void score_set(const int32_t& k) {
-  copy_event_tails(event_tails);
+  // A scan follows every tenth tree; with fewer trees none reads the tails.
+  if (headinfo.tree_num[k - 1] >= 10) copy_event_tails(event_tails);
   score_set_with(k, scan_from_tails, best_kernels());
 }
 
