@@ -15,17 +15,15 @@ namespace bdt {
 std::string format_integer(int32_t value);  // 12 columns
 std::string format_real(float value);       // 17 columns
 
+// The same columns written at `out`, which has room for them; return the end.
+char* put_integer(char* out, int32_t value);
+char* put_real(char* out, float value);
+
 class ReportLine {
  public:
   explicit ReportLine(const char* label) : text_(" ") { text_ += label; }
-  ReportLine& integer(int32_t value) {
-    text_ += format_integer(value);
-    return *this;
-  }
-  ReportLine& real(float value) {
-    text_ += format_real(value);
-    return *this;
-  }
+  ReportLine& integer(int32_t value);
+  ReportLine& real(float value);
   const std::string& text() const { return text_; }
   void print() const;  // the line and its line feed, on standard output
 

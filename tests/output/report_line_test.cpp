@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -53,6 +57,39 @@ INSTANTIATE_TEST_SUITE_P(
       std::snprintf(name, sizeof name, "bits_%08X", case_info.param.bits);
       return std::string(name);
     });
+
+// The layout rule spelt out with printf, as an independent oracle: the
+// exponent of the value rounded to 9 digits picks the form.
+std::string printf_layout(float value) {
+  char text[64];
+  if (std::isnan(value)) return "              NaN";
+  if (std::isinf(value)) return value < 0 ? "        -Infinity" : "         Infinity";
+  std::snprintf(text, sizeof text, "%.8E", static_cast<double>(value));
+  const int exponent = std::atoi(std::strchr(text, 'E') + 1);
+  if (value != 0.0f && (exponent < -1 || exponent > 8)) {
+    char wide[64];
+    std::snprintf(wide, sizeof wide, "%17s", text);
+    return wide;
+  }
+  char fixed[32];
+  std::snprintf(fixed, sizeof fixed, "%#.*f", value == 0.0f ? 8 : 8 - exponent,
+                static_cast<double>(value));
+  return std::string(fixed).insert(0, 13 - std::min<size_t>(13, std::strlen(fixed)), ' ') + "    ";
+}
+
+TEST(RealLayoutOracle, AgreesWithPrintfOnSpreadBitPatterns) {
+  // Every exponent, with mantissas near both ends and in between, both signs.
+  uint32_t state = 12345;
+  for (uint32_t exponent = 0; exponent < 255; ++exponent) {
+    for (uint32_t k = 0; k < 400; ++k) {
+      state = state * 1664525u + 1013904223u;
+      const uint32_t low = k < 8 ? k : k < 16 ? 0x7FFFFFu - (k - 8) : state >> 9;
+      const uint32_t bits = (k & 1u) << 31 | exponent << 23 | low;
+      const float value = std::bit_cast<float>(bits);
+      ASSERT_EQ(format_real(value), printf_layout(value)) << "bits " << std::hex << bits;
+    }
+  }
+}
 
 TEST(IntegerLayout, TwelveColumnsRightAligned) {
   EXPECT_EQ(format_integer(0), "           0");
