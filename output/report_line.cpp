@@ -39,13 +39,14 @@ char* put_real(char* out, float value) {
   // 9 significant digits, correctly rounded (ties to even) from the exact
   // binary value: [-]d.ddddddddde[+-]XX.
   char sci[32];
-  std::to_chars(sci, sci + sizeof sci, static_cast<double>(value), std::chars_format::scientific,
-                8);
+  const char* sci_end = std::to_chars(sci, sci + sizeof sci, static_cast<double>(value),
+                                      std::chars_format::scientific, 8)
+                            .ptr;
   const bool negative = sci[0] == '-';
   const char* mantissa = sci + (negative ? 1 : 0);  // d.dddddddd
   const char* e = mantissa + 10;
   int magnitude = 0;
-  for (const char* d = e + 2; *d >= '0' && *d <= '9'; ++d) magnitude = magnitude * 10 + (*d - '0');
+  for (const char* d = e + 2; d < sci_end; ++d) magnitude = magnitude * 10 + (*d - '0');
   const int exponent = e[1] == '-' ? -magnitude : magnitude;
 
   char text[24];

@@ -12,6 +12,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace bdt::test {
 namespace {
@@ -78,17 +79,24 @@ std::string printf_layout(float value) {
 }
 
 TEST(RealLayoutOracle, AgreesWithPrintfOnSpreadBitPatterns) {
-  // Every exponent, with mantissas near both ends and in between, both signs.
+  // Every exponent, with mantissas near both ends and in between, both signs
+  // in turn. All are formatted one after the other before any is checked,
+  // so that what one call leaves behind meets the next.
+  std::vector<float> values;
   uint32_t state = 12345;
   for (uint32_t exponent = 0; exponent < 255; ++exponent) {
     for (uint32_t k = 0; k < 400; ++k) {
       state = state * 1664525u + 1013904223u;
       const uint32_t low = k < 8 ? k : k < 16 ? 0x7FFFFFu - (k - 8) : state >> 9;
-      const uint32_t bits = (k & 1u) << 31 | exponent << 23 | low;
-      const float value = std::bit_cast<float>(bits);
-      ASSERT_EQ(format_real(value), printf_layout(value)) << "bits " << std::hex << bits;
+      values.push_back(std::bit_cast<float>((k & 1u) << 31 | exponent << 23 | low));
     }
   }
+  std::vector<std::string> texts;
+  texts.reserve(values.size());
+  for (const float value : values) texts.push_back(format_real(value));
+  for (size_t i = 0; i < values.size(); ++i)
+    ASSERT_EQ(texts[i], printf_layout(values[i]))
+        << "bits " << std::hex << std::bit_cast<uint32_t>(values[i]);
 }
 
 TEST(IntegerLayout, TwelveColumnsRightAligned) {
