@@ -141,7 +141,9 @@ TEST(OutputFaults, DirectoryRemovedWhileTheRunGoesOn) {
       if (name.starts_with("trelvander.ntp.tmp-")) temporary = name;
     }
   }
-  fs::remove_all(dir.path());
+  // The run may open the file by its name once more right after it made
+  // it (the library's open), creating it again: remove until all is gone.
+  for (std::error_code ec; fs::exists(dir.path());) fs::remove_all(dir.path(), ec);
 
   const auto r = run.finish();
   ASSERT_LT(r.status, 128) << "ended by a signal\n" << r.err;
