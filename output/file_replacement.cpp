@@ -25,6 +25,7 @@ struct Replacement {
   std::string final_name;  // as the program names it, for messages
   std::string target;      // the file the final name leads to
   int fd = -1;             // the temporary file, open while the run writes it
+  uint64_t reserved = 0;   // bytes of disk blocks reserved for it
   struct stat created {};
 };
 Replacement replacement;
@@ -95,6 +96,30 @@ mode_t mode_for(const std::string& target) {
   return 0666 & ~mask;
 }
 
+// Reserves the blocks of the first `bytes` bytes of the empty file `fd`,
+// keeping its size 0; returns the bytes reserved. Where the file system
+// has no such reservation, or the disk has no room, nothing is reserved and
+// the writes say what they meet.
+uint64_t reserve_blocks(int fd, uint64_t bytes) {
+#ifdef FALLOC_FL_KEEP_SIZE
+  if (bytes > 0 && bytes <= static_cast<uint64_t>(INT64_MAX) &&
+      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0)
+    return bytes;
+#else
+  (void)fd;
+  (void)bytes;
+#endif
+  return 0;
+}
+
+// Gives back the reserved blocks beyond the end of what was written
+// (truncating a file to its own size frees the blocks past its end).
+void release_unwritten_blocks(int fd, uint64_t reserved) {
+  struct stat st {};
+  if (reserved > 0 && ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) < reserved)
+    (void)::ftruncate(fd, st.st_size);
+}
+
 std::string nowhere(const std::string& what, int error) {
   report(what, error);
   replacement.mode = Replacement::Mode::kNowhere;
@@ -103,7 +128,7 @@ std::string nowhere(const std::string& what, int error) {
 
 }  // namespace
 
-std::string begin_replacement(const std::string& final_name) {
+std::string begin_replacement(const std::string& final_name, uint64_t planned_bytes) {
   replacement = Replacement{};
   replacement.final_name = final_name;
   int error = 0;
@@ -129,6 +154,7 @@ std::string begin_replacement(const std::string& final_name) {
   ::fstat(fd, &replacement.created);
   replacement.fd = fd;
   replacement.mode = Replacement::Mode::kTemporary;
+  replacement.reserved = reserve_blocks(fd, planned_bytes);
   return temporary_path;
 }
 
@@ -148,6 +174,7 @@ bool finish_replacement(bool written) {
   const bool ours = ::lstat(temporary_path, &now) == 0 && now.st_dev == r.created.st_dev &&
                     now.st_ino == r.created.st_ino;
   if (!ours) temporary_exists = 0;  // whatever has the name now is not ours to remove
+  release_unwritten_blocks(r.fd, r.reserved);
   bool replaced = false;
   if (written && !ours) {
     std::fprintf(stderr, "bdteval: cannot replace %s: %s is no longer the file this run wrote\n",

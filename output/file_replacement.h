@@ -8,6 +8,7 @@
 // /dev/null) is written in place, as there is no file to keep.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace bdt {
@@ -16,7 +17,12 @@ namespace bdt {
 // under a fresh random name) and returns the name to open it under. When
 // it cannot be created, one line on standard error says why and the run
 // writes its file into /dev/null; replacement_failed() then says so.
-std::string begin_replacement(const std::string& final_name);
+//
+// The file's disk blocks for `planned_bytes` are reserved at once where the
+// file system can (its size stays 0): writing into reserved blocks spares
+// the file system its block accounting page by page. What the run did not
+// write is given back before the rename.
+std::string begin_replacement(const std::string& final_name, uint64_t planned_bytes = 0);
 
 // After the file is closed: renames it over the final name when the
 // library wrote it completely (`written`), or removes it. Returns false

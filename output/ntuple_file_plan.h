@@ -15,8 +15,16 @@ namespace bdt {
 // of ntuple 12 per event.
 std::vector<format::RowRun> rows_of_run(int32_t tree_count, int32_t event_count);
 
-// Whether the run needs the extended layout (HROPEN option "NQE" with
-// quota format::kExtendedRunQuota) because the default one cannot hold it.
-bool run_needs_extended_layout(int32_t tree_count, int32_t event_count);
+struct RunFilePlan {
+  // The default layout cannot hold the run: it needs the extended one
+  // (HROPEN option "NQE" with quota format::kExtendedRunQuota).
+  bool extended_layout = false;
+  uint64_t bytes = 0;  // of the finished file, in the layout chosen
+};
+RunFilePlan plan_run_file(int32_t tree_count, int32_t event_count);
+
+inline bool run_needs_extended_layout(int32_t tree_count, int32_t event_count) {
+  return plan_run_file(tree_count, event_count).extended_layout;
+}
 
 }  // namespace bdt

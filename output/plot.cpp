@@ -59,8 +59,8 @@ struct DirectoryPath {
   }
 };
 
-bool extended_layout = false;  // chosen by plan_ntuple_file
-bool file_replaced = true;     // false once the run's file did not replace the old one
+RunFilePlan file_plan;      // made by plan_ntuple_file
+bool file_replaced = true;  // false once the run's file did not replace the old one
 
 void change_directory(DirectoryPath path) {
   hcdir_(path.text, kNoOption.data(), path.length, kNoOption.size());
@@ -79,9 +79,9 @@ void open_and_book() {
   int32_t record_length = 1024;
   int32_t status = 0;
   // The library reads the quota of option "Q" from IQUEST(10).
-  if (extended_layout) quest_[9] = static_cast<int32_t>(format::kExtendedRunQuota);
-  const std::string_view option = extended_layout ? kNewExtendedFile : kNewFile;
-  const std::string file = begin_replacement(std::string(kFileName));
+  if (file_plan.extended_layout) quest_[9] = static_cast<int32_t>(format::kExtendedRunQuota);
+  const std::string_view option = file_plan.extended_layout ? kNewExtendedFile : kNewFile;
+  const std::string file = begin_replacement(std::string(kFileName), file_plan.bytes);
   hropen_(&unit, kTop.data(), file.c_str(), option.data(), &record_length, &status, kTop.size(),
           file.size(), option.size());
   book(kPerformanceNtuple, kPerformanceTitle, kPerformanceTags);
@@ -107,7 +107,7 @@ void plot(PlotMode mode) {
 }
 
 void plan_ntuple_file(int32_t tree_count, int32_t event_count) {
-  extended_layout = run_needs_extended_layout(tree_count, event_count);
+  file_plan = plan_run_file(tree_count, event_count);
 }
 
 bool ntuple_file_failed() { return hbook_layer_failed() || !file_replaced; }
