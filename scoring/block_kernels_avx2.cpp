@@ -105,6 +105,21 @@ BDT_AVX2 inline void add_votes32(uint32_t votes, __m256 plus, __m256 minus, __m2
   }
 }
 
+// Adds one tree's votes for 64 events (two halves of 32, in the order
+// AddVotes32 takes) times its alpha to the scores s[0..7]; a NaN alpha
+// replaces every score (see TreeGroup).
+template <void (*AddVotes32)(uint32_t, __m256, __m256, __m256*)>
+BDT_AVX2 inline void add_tree_votes(const TreeGroup& group, int32_t t, uint64_t votes, __m256* s) {
+  const float p = group.plus[t];
+  const __m256 plus = _mm256_set1_ps(p), minus = _mm256_set1_ps(group.minus[t]);
+  if (std::isnan(p)) {
+    for (int c = 0; c < kBlockEvents / 8; ++c) s[c] = plus;
+    return;
+  }
+  AddVotes32(static_cast<uint32_t>(votes), plus, minus, s);
+  AddVotes32(static_cast<uint32_t>(votes >> 32), plus, minus, s + 4);
+}
+
 BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, const float* in,
                               float* scores) {
   __m256 s[kBlockEvents / 8];
@@ -112,15 +127,7 @@ BDT_AVX2 uint64_t score_block(const TreeGroup& group, const EventBlock& block, c
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = tree_votes(group.program[t], block);
-    const float p = group.plus[t];
-    const __m256 plus = _mm256_set1_ps(p), minus = _mm256_set1_ps(group.minus[t]);
-    if (std::isnan(p)) {
-      // A NaN alpha replaces every score (see TreeGroup).
-      for (__m256& x : s) x = plus;
-      continue;
-    }
-    add_votes32(static_cast<uint32_t>(votes), plus, minus, s);
-    add_votes32(static_cast<uint32_t>(votes >> 32), plus, minus, s + 4);
+    add_tree_votes<add_votes32>(group, t, votes, s);
   }
   for (int c = 0; c < kBlockEvents / 8; ++c) _mm256_storeu_ps(scores + 8 * c, s[c]);
   return event_order(static_cast<uint32_t>(votes)) |
@@ -229,15 +236,7 @@ BDT_AVX2 uint64_t score_ranks(const TreeGroup& group, const Block& block, const 
   uint64_t votes = 0;
   for (int32_t t = 0; t < group.size; ++t) {
     votes = kTreeVotes(group.ranked[t], block);
-    const float p = group.plus[t];
-    const __m256 plus = _mm256_set1_ps(p), minus = _mm256_set1_ps(group.minus[t]);
-    if (std::isnan(p)) {
-      // A NaN alpha replaces every score (see TreeGroup).
-      for (__m256& x : s) x = plus;
-      continue;
-    }
-    add_event_votes32(static_cast<uint32_t>(votes), plus, minus, s);
-    add_event_votes32(static_cast<uint32_t>(votes >> 32), plus, minus, s + 4);
+    add_tree_votes<add_event_votes32>(group, t, votes, s);
   }
   for (int c = 0; c < kBlockEvents / 8; ++c) _mm256_storeu_ps(scores + 8 * c, s[c]);
   return votes;
@@ -253,18 +252,7 @@ BDT_AVX2 void score_byte_pair(const TreeGroup& group, const ByteRankBlock* block
   VotePair pair{};
   for (int32_t t = 0; t < group.size; ++t) {
     pair = byte_ranked_pair_votes(group.ranked[t], blocks[0], blocks[1]);
-    const float p = group.plus[t];
-    const __m256 plus = _mm256_set1_ps(p), minus = _mm256_set1_ps(group.minus[t]);
-    if (std::isnan(p)) {
-      // A NaN alpha replaces every score (see TreeGroup).
-      for (auto& block_scores : s)
-        for (__m256& x : block_scores) x = plus;
-      continue;
-    }
-    for (int i = 0; i < 2; ++i) {
-      add_event_votes32(static_cast<uint32_t>(pair.votes[i]), plus, minus, s[i]);
-      add_event_votes32(static_cast<uint32_t>(pair.votes[i] >> 32), plus, minus, s[i] + 4);
-    }
+    for (int i = 0; i < 2; ++i) add_tree_votes<add_event_votes32>(group, t, pair.votes[i], s[i]);
   }
   for (int i = 0; i < 2; ++i) {
     for (int c = 0; c < kBlockEvents / 8; ++c)
