@@ -174,12 +174,12 @@ bool finish_replacement(bool written) {
   const bool ours = ::lstat(temporary_path, &now) == 0 && now.st_dev == r.created.st_dev &&
                     now.st_ino == r.created.st_ino;
   if (!ours) temporary_exists = 0;  // whatever has the name now is not ours to remove
-  release_unwritten_blocks(r.fd, r.reserved);
   bool replaced = false;
   if (written && !ours) {
     std::fprintf(stderr, "bdteval: cannot replace %s: %s is no longer the file this run wrote\n",
                  r.final_name.c_str(), temporary_path);
   } else if (written) {
+    release_unwritten_blocks(r.fd, r.reserved);
     if (::rename(temporary_path, r.target.c_str()) != 0) {
       report("cannot replace " + r.final_name, errno);
     } else {
