@@ -24,9 +24,11 @@ PREFIX ?= /usr/local
 # plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo);
 # python3-dev, pybind11-dev, python3-numpy, python3-pytest: the Python module
 # bdteval and its tests, for Debian's /usr/bin/python3; help2man: the man
-# pages, made from the programs' --help; clang-format: the style check.
+# pages, made from the programs' --help; clang-format: the style check;
+# libboost-dev: Boost.Math for the exact binomial intervals of ntpsummary.
 DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
-                   python3-dev pybind11-dev python3-numpy python3-pytest help2man clang-format
+                   python3-dev pybind11-dev python3-numpy python3-pytest help2man clang-format \
+                   libboost-dev
 
 all: build
 
