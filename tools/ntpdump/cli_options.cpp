@@ -1,6 +1,7 @@
 #include "tools/ntpdump/cli_options.h"
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 namespace bdt::ntp {
@@ -35,11 +36,18 @@ std::optional<Int> parse_integer(std::string_view text) {
 }
 
 uint64_t parse_row_number(std::string_view text, const std::string& range) {
-  const auto n = parse_integer<uint64_t>(text);
-  if (!n || *n == 0) {
-    throw cli::UsageError{"invalid row range '" + range + "': rows are numbered from 1"};
+  uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  const std::string invalid = "invalid row range '" + range + "': ";
+  const bool digits = !text.empty() && end == text.data() + text.size();
+  if (digits && ec == std::errc::result_out_of_range) {
+    throw cli::UsageError{invalid + "row " + std::string(text) + " is out of range (at most " +
+                          std::to_string(std::numeric_limits<uint64_t>::max()) + ")"};
   }
-  return *n;
+  if (!digits || ec != std::errc() || n == 0) {
+    throw cli::UsageError{invalid + "rows are numbered from 1"};
+  }
+  return n;
 }
 
 void parse_rows(const std::string& range, CliOptions& options) {
@@ -98,6 +106,11 @@ CliOptions read_options(const cli::CommandLine& parsed) {
   options.file = positional[0];
   if (positional.size() == 2) {
     const auto id = parse_integer<int32_t>(positional[1]);
+    const std::string_view digits =
+        std::string_view(positional[1]).substr(positional[1].starts_with('-') ? 1 : 0);
+    if (!id && !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
+      throw cli::UsageError{"ID " + positional[1] + " is out of range (a 32-bit integer)"};
+    }
     if (!id) throw cli::UsageError{"ID must be an integer, not '" + positional[1] + "'"};
     options.id = *id;
   } else if (row_options) {
