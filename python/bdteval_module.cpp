@@ -2,8 +2,10 @@
 // structured arrays, read by the project's own reader (no text round trip).
 //
 //   import bdteval
-//   bdteval.list("trelvander.ntp")    # [{'id': 10, 'title': ..., 'tags': [...], 'entries': n},
-//   ...] a = bdteval.read("trelvander.ntp", 12)   # fields ntree, energy, ..., float32
+//   bdteval.list("trelvander.ntp")
+//   # [{'id': 10, 'title': ..., 'tags': [...], 'entries': n}, ...]
+//   a = bdteval.read("trelvander.ntp", 12)
+//   # a structured array: fields ntree, energy, ..., each float32
 //
 // The array is allocated once at its final size and the rows are copied into
 // it as they are decoded, with the interpreter lock released; its memory is

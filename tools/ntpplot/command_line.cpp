@@ -51,8 +51,8 @@ CommandLine read_command_line(const cli::CommandLine& parsed) {
   }
   cl.files = parsed.operands;
   if (cl.files.empty()) throw cli::UsageError{"no FILE given"};
-  if (cl.files.size() > max_files) {
-    throw cli::UsageError{"at most " + std::to_string(max_files) + " files on one figure, got " +
+  if (cl.files.size() > kMaxFiles) {
+    throw cli::UsageError{"at most " + std::to_string(kMaxFiles) + " files on one figure, got " +
                           std::to_string(cl.files.size())};
   }
   if (cl.labels.size() > cl.files.size()) {

@@ -10,7 +10,7 @@
 namespace bdt::plot {
 
 // Runs one comparison figure can tell apart by colour.
-inline constexpr std::size_t max_files = 8;
+inline constexpr std::size_t kMaxFiles = 8;
 
 struct CommandLine {
   std::vector<std::string> files;
