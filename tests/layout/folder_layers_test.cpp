@@ -23,13 +23,13 @@ const std::vector<FolderLayer> kLayers = {
     {"input", {"state", "output"}},
     {"scoring", {"state", "output"}},
     {"driver", {"state", "hbook_api", "output", "input", "scoring", "bdteval"}},
-    {"tools/cli", {}},  // the command-line conventions the tools share
-    {"tools/gen", {"tools/cli", "bdteval"}},
+    {"tools/cli", {"bdteval"}},  // the command-line conventions and main's frame
+    {"tools/text", {}},          // the text the tools write: sink, tables, values
+    {"tools/gen", {"tools/cli"}},
     {"tools/ntpread", {"format"}},
-    {"tools/ntpdump", {"tools/ntpread", "tools/cli", "bdteval"}},
-    // ntpdump's table text (CSV quoting).
-    {"tools/ntpsummary", {"tools/ntpread", "tools/ntpdump", "tools/cli", "bdteval"}},
-    {"tools/ntpplot", {"tools/ntpread", "tools/ntpsummary", "tools/cli", "bdteval"}},
+    {"tools/ntpdump", {"tools/ntpread", "tools/cli", "tools/text"}},
+    {"tools/ntpsummary", {"tools/ntpread", "tools/cli", "tools/text"}},
+    {"tools/ntpplot", {"tools/ntpread", "tools/ntpsummary", "tools/cli"}},
     {"python", {"tools/ntpread"}},
 };
 

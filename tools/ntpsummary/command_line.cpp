@@ -5,19 +5,20 @@
 #include <cstdlib>
 #include <set>
 
-#include "tools/cli/gnu_options.h"
-
 namespace bdt::summary {
+namespace {
 
-const char* const usage_text =
+constexpr std::string_view kUsage =
     "Usage: ntpsummary [OPTIONS] FILE [FILE...]\n"
     "Summarise how well a boosted-tree ensemble separates signal from background,\n"
     "scan by scan, from the trelvander.ntp files bdteval wrote: the ROC integral\n"
     "and its standard error, signal efficiency at 1, 10 and 30 % background\n"
-    "efficiency, background efficiency at 30, 50 and 70 % signal efficiency, the\n"
-    "separation and the event counts; then the best scan and the fewest trees\n"
-    "whose ROC integral is within one standard error (Hanley-McNeil) of it.\n"
-    "With several files, a comparison of the runs follows.\n"
+    "efficiency, background efficiency at 30, 50, 70, 80, 90 and 95 % signal\n"
+    "efficiency, the separation and the event counts; then the best scan, and the\n"
+    "fewest trees whose ROC integral is below the best one's by at most one\n"
+    "standard error of the difference (DeLong, paired on the same events), and the\n"
+    "working points of the best scan with their cuts. With several files, a\n"
+    "comparison of the runs follows.\n"
     "\n"
     "  -f, --format=text|csv|tsv  output format (default text: aligned tables);\n"
     "                             csv and tsv give one table of every scan of every\n"
@@ -28,10 +29,10 @@ const char* const usage_text =
     "  -s, --scan=TREES           the scan whose working points are listed and\n"
     "                             whose cuts are evaluated (default: the best)\n"
     "  -c, --cut=SCORE            evaluate the cut \"score >= SCORE\" (repeatable)\n"
-    "  -t, --target=sig=F|bkg=F   evaluate the tightest cut keeping at least the\n"
-    "                             fraction F of the signal (sig=0.9, or 90%), or\n"
-    "                             the loosest keeping at most F of the background\n"
-    "                             (bkg=0.01) (repeatable)\n"
+    "  -t, --target=sig=F|bkg=F   evaluate the cut with the least background keeping\n"
+    "                             at least the fraction F of the signal (sig=0.9, or\n"
+    "                             90%), or the most signal keeping at most F of the\n"
+    "                             background (bkg=0.01) (repeatable)\n"
     "      --signal-yield=N       expected signal events before any cut: S and B\n"
     "      --background-yield=M   of the cut table are the selected shares of these\n"
     "                             (default: the sample's own counts)\n"
@@ -48,13 +49,11 @@ const char* const usage_text =
     "Exit status: 0 success, 1 a file unreadable or damaged (the others are still\n"
     "summarised), 2 usage error.\n";
 
-namespace {
-
 ReportFormat parse_format(const std::string& name) {
   if (name == "text") return ReportFormat::text;
   if (name == "csv") return ReportFormat::csv;
   if (name == "tsv") return ReportFormat::tsv;
-  throw UsageError{"unknown format '" + name + "' (text, csv or tsv)"};
+  throw cli::UsageError{"unknown format '" + name + "' (text, csv or tsv)"};
 }
 
 // A number in full, finite; `what` names it in the message.
@@ -64,7 +63,7 @@ double parse_number(const std::string& text, const std::string& what) {
   const double value = std::strtod(text.c_str(), &end);
   if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE ||
       !std::isfinite(value)) {
-    throw UsageError{what + ": '" + text + "' is not a finite number"};
+    throw cli::UsageError{what + ": '" + text + "' is not a finite number"};
   }
   return value;
 }
@@ -73,7 +72,7 @@ double parse_number(const std::string& text, const std::string& what) {
 // ("90%"), kept exact as digits over a power of ten.
 Fraction parse_fraction(const std::string& text, const std::string& what) {
   std::string digits = text;
-  bool per_cent = !digits.empty() && digits.back() == '%';
+  const bool per_cent = !digits.empty() && digits.back() == '%';
   if (per_cent) digits.pop_back();
   Fraction f{0, 1};
   bool any = false, point = false;
@@ -85,12 +84,12 @@ Fraction parse_fraction(const std::string& text, const std::string& what) {
       if (point) f.den *= 10;
       any = true;
     } else {
-      throw UsageError{what + ": '" + text + "' is not a fraction (0.9, or 90%)"};
+      throw cli::UsageError{what + ": '" + text + "' is not a fraction (0.9, or 90%)"};
     }
   }
   if (per_cent) f.den *= 100;
   if (!any || f.num > f.den) {
-    throw UsageError{what + ": '" + text + "' is not a fraction from 0 to 1 (0.9, or 90%)"};
+    throw cli::UsageError{what + ": '" + text + "' is not a fraction from 0 to 1 (0.9, or 90%)"};
   }
   return f;
 }
@@ -101,7 +100,7 @@ CutRequest parse_target(const std::string& text) {
   const std::size_t eq = text.find('=');
   const std::string side = text.substr(0, eq);
   if (eq == std::string::npos || (side != "sig" && side != "bkg")) {
-    throw UsageError{"--target: '" + text + "' is not sig=FRACTION or bkg=FRACTION"};
+    throw cli::UsageError{"--target: '" + text + "' is not sig=FRACTION or bkg=FRACTION"};
   }
   r.kind = side == "sig" ? CutRequest::Kind::signal : CutRequest::Kind::background;
   r.target = parse_fraction(text.substr(eq + 1), "--target");
@@ -118,26 +117,21 @@ CutRequest parse_cut(const std::string& text) {
 
 double parse_yield(const std::string& text, const std::string& what) {
   const double value = parse_number(text, what);
-  if (!(value > 0)) throw UsageError{what + ": '" + text + "' is not a positive number"};
+  if (!(value > 0)) throw cli::UsageError{what + ": '" + text + "' is not a positive number"};
   return value;
 }
-
-}  // namespace
 
 constexpr cli::OptionDef kOptions[] = {{"format", 'f', true},        {"label", 'l', true},
                                        {"scan", 's', true},          {"cut", 'c', true},
                                        {"target", 't', true},        {"signal-yield", 0, true},
                                        {"background-yield", 0, true}};
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
-  cli::CommandLine parsed;
-  try {
-    parsed = cli::parse(args, kOptions);
-  } catch (const cli::UsageError& e) { throw UsageError{e.message}; }
+}  // namespace
+
+const cli::Program kProgram{"ntpsummary", kUsage, kOptions};
+
+CommandLine read_command_line(const cli::CommandLine& parsed) {
   CommandLine cl;
-  cl.help = parsed.request == cli::CommandLine::Request::help;
-  cl.version = parsed.request == cli::CommandLine::Request::version;
-  if (cl.help || cl.version) return cl;
   for (const cli::GivenOption& o : parsed.options) {
     if (o.name == "format") {
       cl.format = parse_format(o.value);
@@ -158,14 +152,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   std::set<std::string> seen;
   for (const std::string& label : cl.labels) {
     if (!seen.insert(label).second) {
-      throw UsageError{"the label '" + label + "' is given twice: runs must be told apart"};
+      throw cli::UsageError{"the label '" + label + "' is given twice: runs must be told apart"};
     }
   }
   cl.files = parsed.operands;
-  if (cl.files.empty()) throw UsageError{"missing FILE"};
+  if (cl.files.empty()) throw cli::UsageError{"missing FILE"};
   if (cl.labels.size() > cl.files.size()) {
-    throw UsageError{std::to_string(cl.labels.size()) + " labels for " +
-                     std::to_string(cl.files.size()) + (cl.files.size() == 1 ? " file" : " files")};
+    throw cli::UsageError{std::to_string(cl.labels.size()) + " labels for " +
+                          std::to_string(cl.files.size()) +
+                          (cl.files.size() == 1 ? " file" : " files")};
   }
   return cl;
 }

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/ntpdump/table_writer.h"
 #include "tools/ntpsummary/binomial_interval.h"
 #include "tools/ntpsummary/score_order.h"
+#include "tools/text/table_format.h"
 
 namespace bdt::summary {
 namespace {
@@ -107,13 +107,8 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows, bool firs
   return out;
 }
 
-std::string joined(const std::vector<std::string>& fields, char separator) {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) line += separator;
-    line += fields[i];
-  }
-  return line + "\n";
+text::TableFormat table_format(ReportFormat format) {
+  return format == ReportFormat::tsv ? text::TableFormat::tsv : text::TableFormat::csv;
 }
 
 template <typename Count>
@@ -324,7 +319,6 @@ std::string text_comparison(const std::vector<RunReport>& runs) {
 }
 
 std::string table_header(ReportFormat format) {
-  const char sep = format == ReportFormat::tsv ? '\t' : ',';
   std::vector<std::string> names = {"run",
                                     "file",
                                     "trees",
@@ -355,7 +349,7 @@ std::string table_header(ReportFormat format) {
   }
   names.insert(names.end(), {"separation", "signal", "background", "unlabelled", "not_finite",
                              "best", "fewest"});
-  return joined(names, sep);
+  return text::table_line(names, table_format(format));
 }
 
 namespace {
@@ -389,16 +383,13 @@ void point_fields(std::vector<std::string>& fields, const std::optional<Cut>& cu
 
 std::string table_rows(const RunReport& run, ReportFormat format) {
   if (!run.summary) return "";
-  const char sep = format == ReportFormat::tsv ? '\t' : ',';
-  const auto field_format =
-      format == ReportFormat::tsv ? ntp::TableFormat::tsv : ntp::TableFormat::csv;
   const RunSummary& s = *run.summary;
   std::string out;
   for (std::size_t i = 0; i < s.scans.size(); ++i) {
     const ScanStats& scan = s.scans[i];
     const Difference* d = i < s.to_best.size() && s.to_best[i] ? &*s.to_best[i] : nullptr;
-    std::vector<std::string> fields = {ntp::header_field(run.label, field_format),
-                                       ntp::header_field(run.path, field_format),
+    std::vector<std::string> fields = {run.label,
+                                       run.path,
                                        shortest(scan.ntree),
                                        shortest(scan.roc_integral),
                                        shortest(scan.roc_integral_error),
@@ -415,41 +406,37 @@ std::string table_rows(const RunReport& run, ReportFormat format) {
                   {shortest(scan.separation), count(scan.signal), count(scan.background),
                    count(scan.unlabelled), count(scan.non_finite), s.best == i ? "1" : "0",
                    s.fewest == i ? "1" : "0"});
-    out += joined(fields, sep);
+    out += text::table_line(fields, table_format(format));
   }
   return out;
 }
 
 std::string cut_table_header(ReportFormat format) {
-  const char sep = format == ReportFormat::tsv ? '\t' : ',';
-  return joined({"run",
-                 "file",
-                 "trees",
-                 "cut",
-                 "threshold",
-                 "signal_selected",
-                 "background_selected",
-                 "s_expected",
-                 "b_expected",
-                 "sig_eff_pct",
-                 "sig_eff_pct_lo68",
-                 "sig_eff_pct_hi68",
-                 "bkg_eff_pct",
-                 "bkg_eff_pct_lo68",
-                 "bkg_eff_pct_hi68",
-                 "bkg_eff_pct_upper95",
-                 "purity_pct",
-                 "rejection",
-                 "s_over_sqrt_s_plus_b",
-                 "s_over_sqrt_b"},
-                sep);
+  const std::vector<std::string> names = {"run",
+                                          "file",
+                                          "trees",
+                                          "cut",
+                                          "threshold",
+                                          "signal_selected",
+                                          "background_selected",
+                                          "s_expected",
+                                          "b_expected",
+                                          "sig_eff_pct",
+                                          "sig_eff_pct_lo68",
+                                          "sig_eff_pct_hi68",
+                                          "bkg_eff_pct",
+                                          "bkg_eff_pct_lo68",
+                                          "bkg_eff_pct_hi68",
+                                          "bkg_eff_pct_upper95",
+                                          "purity_pct",
+                                          "rejection",
+                                          "s_over_sqrt_s_plus_b",
+                                          "s_over_sqrt_b"};
+  return text::table_line(names, table_format(format));
 }
 
 std::string cut_table_rows(const RunReport& run, ReportFormat format) {
   if (!run.summary || !run.detail) return "";
-  const char sep = format == ReportFormat::tsv ? '\t' : ',';
-  const auto field_format =
-      format == ReportFormat::tsv ? ntp::TableFormat::tsv : ntp::TableFormat::csv;
   const ScanDetail& d = *run.detail;
   const ScanStats& scan = run.summary->scans[d.scan];
   const auto row = [&](const std::string& name, const Cut& c) {
@@ -459,27 +446,28 @@ std::string cut_table_rows(const RunReport& run, ReportFormat format) {
     const Interval ib = clopper_pearson(c.background, scan.background);
     const double eb = eff(c.background, scan.background);
     const std::string t = threshold(c);
-    return joined({ntp::header_field(run.label, field_format),
-                   ntp::header_field(run.path, field_format),
-                   shortest(scan.ntree),
-                   ntp::header_field(name, field_format),
-                   t == "none" || t == "all" ? "" : t,
-                   count(c.signal),
-                   count(c.background),
-                   shortest(S),
-                   shortest(B),
-                   shortest(eff(c.signal, scan.signal) * 100),
-                   shortest(is.lo * 100),
-                   shortest(is.hi * 100),
-                   shortest(eb * 100),
-                   shortest(ib.lo * 100),
-                   shortest(ib.hi * 100),
-                   shortest(upper_limit(c.background, scan.background) * 100),
-                   S + B > 0 ? shortest(S / (S + B) * 100) : "",
-                   eb > 0 ? shortest(1 / eb) : "",
-                   S + B > 0 ? shortest(S / std::sqrt(S + B)) : "",
-                   B > 0 ? shortest(S / std::sqrt(B)) : ""},
-                  sep);
+    const std::vector<std::string> fields = {
+        run.label,
+        run.path,
+        shortest(scan.ntree),
+        name,
+        t == "none" || t == "all" ? "" : t,
+        count(c.signal),
+        count(c.background),
+        shortest(S),
+        shortest(B),
+        shortest(eff(c.signal, scan.signal) * 100),
+        shortest(is.lo * 100),
+        shortest(is.hi * 100),
+        shortest(eb * 100),
+        shortest(ib.lo * 100),
+        shortest(ib.hi * 100),
+        shortest(upper_limit(c.background, scan.background) * 100),
+        S + B > 0 ? shortest(S / (S + B) * 100) : "",
+        eb > 0 ? shortest(1 / eb) : "",
+        S + B > 0 ? shortest(S / std::sqrt(S + B)) : "",
+        B > 0 ? shortest(S / std::sqrt(B)) : ""};
+    return text::table_line(fields, table_format(format));
   };
   std::string out;
   for (const auto& [request, cut] : d.cuts) out += row(request.text, cut);
