@@ -31,7 +31,7 @@ const std::vector<FolderLayer> kLayers = {
     // ntpdump's table text (CSV quoting).
     {"tools/ntpsummary", {"tools/ntpread", "tools/ntpdump", "tools/cli", "bdteval"}},
     {"tools/ntpplot", {"tools/ntpread", "tools/ntpsummary", "tools/cli", "bdteval"}},
-    {"python", {"tools/ntpread"}},
+    {"python", {"tools/ntpread", "exchange", "state"}},
 };
 
 // Not part of any program: they may include whatever they test or time.
