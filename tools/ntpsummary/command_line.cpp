@@ -1,10 +1,9 @@
 #include "tools/ntpsummary/command_line.h"
 
-#include "tools/cli/gnu_options.h"
-
 namespace bdt::summary {
+namespace {
 
-const char* const usage_text =
+constexpr std::string_view kUsage =
     "Usage: ntpsummary [OPTIONS] FILE [FILE...]\n"
     "Summarise how well a boosted-tree ensemble separates signal from background,\n"
     "scan by scan, from the trelvander.ntp files bdteval wrote: the ROC integral\n"
@@ -28,28 +27,21 @@ const char* const usage_text =
     "Exit status: 0 success, 1 a file unreadable or damaged (the others are still\n"
     "summarised), 2 usage error.\n";
 
-namespace {
-
 ReportFormat parse_format(const std::string& name) {
   if (name == "text") return ReportFormat::text;
   if (name == "csv") return ReportFormat::csv;
   if (name == "tsv") return ReportFormat::tsv;
-  throw UsageError{"unknown format '" + name + "' (text, csv or tsv)"};
+  throw cli::UsageError{"unknown format '" + name + "' (text, csv or tsv)"};
 }
-
-}  // namespace
 
 constexpr cli::OptionDef kOptions[] = {{"format", 'f', true}, {"label", 'l', true}};
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
-  cli::CommandLine parsed;
-  try {
-    parsed = cli::parse(args, kOptions);
-  } catch (const cli::UsageError& e) { throw UsageError{e.message}; }
+}  // namespace
+
+const cli::Program kProgram{"ntpsummary", kUsage, kOptions};
+
+CommandLine read_command_line(const cli::CommandLine& parsed) {
   CommandLine cl;
-  cl.help = parsed.request == cli::CommandLine::Request::help;
-  cl.version = parsed.request == cli::CommandLine::Request::version;
-  if (cl.help || cl.version) return cl;
   for (const cli::GivenOption& o : parsed.options) {
     if (o.name == "format") {
       cl.format = parse_format(o.value);
@@ -58,10 +50,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
   }
   cl.files = parsed.operands;
-  if (cl.files.empty()) throw UsageError{"missing FILE"};
+  if (cl.files.empty()) throw cli::UsageError{"missing FILE"};
   if (cl.labels.size() > cl.files.size()) {
-    throw UsageError{std::to_string(cl.labels.size()) + " labels for " +
-                     std::to_string(cl.files.size()) + (cl.files.size() == 1 ? " file" : " files")};
+    throw cli::UsageError{std::to_string(cl.labels.size()) + " labels for " +
+                          std::to_string(cl.files.size()) +
+                          (cl.files.size() == 1 ? " file" : " files")};
   }
   return cl;
 }

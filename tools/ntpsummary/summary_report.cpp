@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "tools/ntpdump/table_writer.h"
+#include "tools/text/table_format.h"
 
 namespace bdt::summary {
 namespace {
@@ -59,13 +59,8 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows, bool firs
   return out;
 }
 
-std::string joined(const std::vector<std::string>& fields, char separator) {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) line += separator;
-    line += fields[i];
-  }
-  return line + "\n";
+text::TableFormat table_format(ReportFormat format) {
+  return format == ReportFormat::tsv ? text::TableFormat::tsv : text::TableFormat::csv;
 }
 
 bool any_unlabelled(const RunSummary& s) {
@@ -143,19 +138,15 @@ std::string text_comparison(const std::vector<RunReport>& runs) {
 }
 
 std::string table_header(ReportFormat format) {
-  const char sep = format == ReportFormat::tsv ? '\t' : ',';
   std::vector<std::string> names = {"run", "file", "trees", "roc_integral", "roc_integral_error"};
   for (int p : bkg_eff_points) names.push_back("sig_eff_at_bkg_" + std::to_string(p) + "pct");
   for (int p : sig_eff_points) names.push_back("bkg_eff_at_sig_" + std::to_string(p) + "pct");
   names.insert(names.end(), {"separation", "signal", "background", "unlabelled", "best", "fewest"});
-  return joined(names, sep);
+  return text::table_line(names, table_format(format));
 }
 
 std::string table_rows(const RunReport& run, ReportFormat format) {
   if (!run.summary) return "";
-  const char sep = format == ReportFormat::tsv ? '\t' : ',';
-  const auto field_format =
-      format == ReportFormat::tsv ? ntp::TableFormat::tsv : ntp::TableFormat::csv;
   const RunSummary& s = *run.summary;
   const auto percent_value = [](const std::optional<double>& e) -> std::optional<double> {
     if (!e) return std::nullopt;
@@ -164,15 +155,15 @@ std::string table_rows(const RunReport& run, ReportFormat format) {
   std::string out;
   for (std::size_t i = 0; i < s.scans.size(); ++i) {
     const ScanStats& scan = s.scans[i];
-    std::vector<std::string> fields = {
-        ntp::header_field(run.label, field_format), ntp::header_field(run.path, field_format),
-        shortest(scan.ntree), shortest(scan.roc_integral), shortest(scan.roc_integral_error)};
+    std::vector<std::string> fields = {run.label, run.path, shortest(scan.ntree),
+                                       shortest(scan.roc_integral),
+                                       shortest(scan.roc_integral_error)};
     for (const auto& e : scan.sig_eff_at_bkg) fields.push_back(shortest(percent_value(e)));
     for (const auto& e : scan.bkg_eff_at_sig) fields.push_back(shortest(percent_value(e)));
     fields.insert(fields.end(),
                   {shortest(scan.separation), count(scan.signal), count(scan.background),
                    count(scan.unlabelled), s.best == i ? "1" : "0", s.fewest == i ? "1" : "0"});
-    out += joined(fields, sep);
+    out += text::table_line(fields, table_format(format));
   }
   return out;
 }
