@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "python/model_exchange.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
 
@@ -175,4 +176,5 @@ PYBIND11_MODULE(bdteval, m) {
         "The rows of ntuple `id` as a NumPy structured array, one float32 field (native byte "
         "order) per tag, values bit for bit as stored. rows: None for all, an int n for the "
         "first n, or a slice (0-based, step 1).");
+  add_model_exchange(m);
 }
