@@ -73,7 +73,8 @@ TEST(FileReplacement, AnUnfinishedFileIsRemovedWithItsReservation) {
 // one it keeps, lower-case letters and digits after the final name.
 TEST(FileReplacement, TemporaryNamesAreOnesTheLibraryKeeps) {
   ScratchDir dir;
-  const std::string final_name = dir.file("out.ntp");
+  const InDirectory in(dir.path());  // its path may hold capitals
+  const std::string final_name = "out.ntp";
   for (int run = 0; run < 20; ++run) {
     const std::string temporary = begin_replacement(final_name);
     ASSERT_EQ(temporary.size(), final_name.size() + 11) << temporary;
