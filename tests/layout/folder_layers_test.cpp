@@ -22,6 +22,7 @@ const std::vector<FolderLayer> kLayers = {
     {"output", {"state", "format", "hbook_api"}},  // format/: the file's layout plan
     {"input", {"state", "output"}},
     {"scoring", {"state", "output"}},
+    {"model", {"state", "input", "scoring", "bdteval"}},  // bdteval/model.h: its own header
     {"driver", {"state", "hbook_api", "output", "input", "scoring", "bdteval"}},
     {"tools/cli", {}},  // the command-line conventions the tools share
     {"tools/gen", {"tools/cli", "bdteval"}},
