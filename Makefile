@@ -29,7 +29,8 @@ PREFIX ?= /usr/local
 # export to those libraries, and the trees drawn by dot, checked by the tests;
 # libboost-dev: Boost.Math for the exact binomial intervals of ntpsummary.
 DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
-                   python3-dev pybind11-dev python3-numpy python3-pytest help2man clang-format \
+                   python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed \
+                   help2man clang-format \
                    python3-sklearn python3-xgboost graphviz libboost-dev
 
 all: build
