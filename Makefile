@@ -27,7 +27,8 @@ PREFIX ?= /usr/local
 # pages, made from the programs' --help; clang-format: the style check;
 # python3-sklearn, python3-xgboost, graphviz: the model's import from and
 # export to those libraries, and the trees drawn by dot, checked by the tests;
-# libboost-dev: Boost.Math for the exact binomial intervals of ntpsummary.
+# libboost-dev: Boost.Math for the exact binomial intervals of ntpsummary;
+# python3-dask, python3-distributed: scoring on a Dask cluster (examples/, tests).
 DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
                    python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed \
                    help2man clang-format \
