@@ -75,6 +75,8 @@ class FreeFormatReader {
   TextFile& file_;
   bool expect_separator_ = false;  // a value was read and its comma not yet seen
   bool slash_seen_ = false;
+  bool try_plain_ = true;      // tokens first tried as short plain decimals
+  unsigned general_calls_ = 0;  // calls since they were last tried
   int64_t repeats_left_ = 0;
   std::string repeated_;  // the c of r*c; empty for r* nulls
   std::string token_;

@@ -50,7 +50,7 @@ class TextFile {
   }
 
   // The unread bytes of the block in memory, [cursor(), end()), with a zero
-  // byte at end(), 80 readable bytes from any byte up to it and 8 before the
+  // byte at end(), 80 readable bytes from any byte up to it and 16 before the
   // first. A
   // scanner moves on with advance_to(p), p <= end().
   const char* cursor() const { return pos_; }
