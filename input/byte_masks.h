@@ -81,10 +81,9 @@ class ByteWindow {
   uint32_t number_bytes() const {
 #if defined(__SSE2__)
     const __m128i lower = _mm_or_si128(bytes_, _mm_set1_epi8(0x20));
-    const __m128i others = _mm_or_si128(
-        _mm_cmpeq_epi8(bytes_, _mm_set1_epi8('+')),
-        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
-                     _mm_cmpeq_epi8(lower, _mm_set1_epi8('d'))));
+    const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8('+')),
+                                        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
+                                                     _mm_cmpeq_epi8(lower, _mm_set1_epi8('d'))));
     return minus_to_nine() | static_cast<uint32_t>(_mm_movemask_epi8(others));
 #else
     uint32_t mask = minus_to_nine();

@@ -56,8 +56,8 @@ inline int convert_tokens(const char* base, const BlankTokens& tokens, bool try_
   int t = 0;
   if (try_plain) {
     for (; t < tokens.clean; ++t) {
-      const bool plain = clean_decimal_parts(base + tokens.start[t], tokens.end[t] - tokens.start[t],
-                                             mantissas[t], factors[t]);
+      const bool plain = clean_decimal_parts(
+          base + tokens.start[t], tokens.end[t] - tokens.start[t], mantissas[t], factors[t]);
       rest[n] = static_cast<uint8_t>(t);
       n += !plain;
     }
@@ -155,11 +155,53 @@ FreeFormatReader::Item FreeFormatReader::convert(const std::string& text, bool r
   return parse_int32(text, *integer_out) ? Item::value : Item::bad;
 }
 
+FreeFormatReader::Item FreeFormatReader::convert(const NumberText& number, bool real,
+                                                 int32_t* integer_out, float* real_out) {
+  if (number.empty()) return Item::null;
+  if (real) return number.real(RealForm{}, *real_out) ? Item::value : Item::bad;
+  return number.int32(*integer_out) ? Item::value : Item::bad;
+}
+
+// An item longer than kMaxToken, its first bytes in token_ and the rest
+// still in the file: read as it comes, as next() reads a shorter one. A
+// repeat count is the digits before the first star, however many.
+FreeFormatReader::Item FreeFormatReader::long_item(bool real, int32_t* integer_out,
+                                                   float* real_out) {
+  expect_separator_ = true;
+  NumberText first;  // the whole item, or the count of r*c
+  NumberText value;  // the c of r*c
+  bool star = false;
+  bool digits_only = true;  // every byte before a star a digit
+  const auto take = [&](std::string_view piece) {
+    for (const char c : piece) {
+      if (star) {
+        value.add(c);
+      } else if (c == '*' && digits_only) {
+        star = true;
+      } else {
+        digits_only = digits_only && c >= '0' && c <= '9';
+        first.add(c);
+      }
+    }
+  };
+  take(token_);
+  file_.take_pieces_until(ends_token, take);
+  token_ += "...";  // the text kept for a message, marked as cut
+  if (!star) return convert(first, real, integer_out, real_out);
+  int32_t count = 0;
+  if (!first.int32(count) || count <= 0) return Item::bad;
+  long_repeated_ = value;
+  repeated_is_long_ = true;
+  repeats_left_ = count - 1;
+  return convert(long_repeated_, real, integer_out, real_out);
+}
+
 FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, float* real_out) {
   if (slash_seen_) return Item::slash;
   if (repeats_left_ > 0) {
     --repeats_left_;
-    return convert(repeated_, real, integer_out, real_out);
+    return repeated_is_long_ ? convert(long_repeated_, real, integer_out, real_out)
+                             : convert(repeated_, real, integer_out, real_out);
   }
 
   for (;;) {
@@ -184,7 +226,8 @@ FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, f
 
   item_line_ = file_.line();
   token_.clear();
-  if (!file_.take_until(token_, kMaxToken, ends_token)) return Item::bad;
+  if (!file_.take_until(token_, kMaxToken, ends_token))
+    return long_item(real, integer_out, real_out);
   expect_separator_ = true;
 
   // r*c and r*: a positive repeat count, then the value or nothing.
@@ -194,6 +237,7 @@ FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, f
     if (!parse_int32(std::string_view(token_).substr(0, star), count) || count <= 0)
       return Item::bad;
     repeated_ = token_.substr(star + 1);
+    repeated_is_long_ = false;
     repeats_left_ = count - 1;
     return convert(repeated_, real, integer_out, real_out);
   }

@@ -310,8 +310,9 @@ inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantis
   // A digit, one non-digit at most, and that a point: bit 0 clear (a
   // minus, a plus, a slash and E or e have it set) and bit 1 set (D and d
   // have it clear).
-  const bool form = ((word & (0x10 * kOnes)) != 0) &
-                    (((points & (points - 1)) | (word & (points >> 4)) | (~word & (points >> 3))) == 0);
+  const bool form =
+      ((word & (0x10 * kOnes)) != 0) &
+      (((points & (points - 1)) | (word & (points >> 4)) | (~word & (points >> 3))) == 0);
   const auto point = static_cast<uint64_t>(std::countr_zero(points)) / 8;  // 8 without one
   // The bytes up to the point's move up by one over it.
   const uint64_t digit_bytes = word ^ ((word ^ (word << 8)) & kUpToPoint[point]);

@@ -79,6 +79,20 @@ class TextFile {
     }
   }
 
+  // Hands the bytes before the next one for which `stop` holds (or the end
+  // of the file) to `take`, in pieces of string_view, keeping none.
+  template <typename Stop, typename Take>
+  void take_pieces_until(Stop stop, Take take) {
+    for (;;) {
+      if (pos_ == end_ && !refill()) return;
+      const char* i = pos_;
+      while (i < end_ && !stop(static_cast<unsigned char>(*i))) ++i;
+      take(std::string_view(pos_, static_cast<size_t>(i - pos_)));
+      pos_ = i;
+      if (i < end_) return;
+    }
+  }
+
   // Passes over the bytes for which `skip` holds.
   template <typename Skip>
   void skip_while(Skip skip) {

@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <tuple>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "bench/scoring/quiet_stdout.h"
@@ -65,7 +65,6 @@ class FullSizeFiles {
   }
 
  private:
-
   gen::GeneratedFiles text_;
   std::string dir_;
 };
@@ -83,8 +82,8 @@ void use_events(const std::string& text) {
 // The full-size events written in `style`, made once.
 const std::string& events_in(const gen::NumberStyle& style) {
   static std::map<std::tuple<int, char, bool>, std::string> texts;
-  const auto key = std::make_tuple(static_cast<int>(style.form), style.exponent_letter,
-                                   style.plus_sign);
+  const auto key =
+      std::make_tuple(static_cast<int>(style.form), style.exponent_letter, style.plus_sign);
   auto found = texts.find(key);
   if (found == texts.end()) {
     FullSizeFiles::get();  // the scratch directory first

@@ -68,8 +68,8 @@ int event_input(const uint8_t* data, size_t size) {
     require(got.refusal == former.refusal, "the former reader refuses otherwise");
     require(std::memcmp(&got.counts, &former.counts, sizeof got.counts) == 0,
             "the former reader counts otherwise");
-    require(got.rows == former.rows || std::memcmp(got.rows.data(), former.rows.data(),
-                                                   got.rows.size() * 4) == 0,
+    require(got.rows == former.rows ||
+                std::memcmp(got.rows.data(), former.rows.data(), got.rows.size() * 4) == 0,
             "the former reader reads other values");
   }
   if (!got.refusal.empty()) return 0;

@@ -47,7 +47,8 @@ std::string spelled(const std::string& digits, int exponent, bool negative, int 
   const char exponent_sign = exponent < 0 ? '-' : '+';
   const std::string magnitude = std::to_string(std::abs(exponent));
   if (form == 4 && exponent >= 0) return t + "E" + (magnitude.size() < 2 ? "0" : "") + magnitude;
-  if (form == 6) return t + "E" + exponent_sign + "0" + (magnitude.size() < 2 ? "0" : "") + magnitude;
+  if (form == 6)
+    return t + "E" + exponent_sign + "0" + (magnitude.size() < 2 ? "0" : "") + magnitude;
   return t + letter + exponent_sign + (magnitude.size() < 2 ? "0" : "") + magnitude;
 }
 
@@ -93,9 +94,8 @@ TEST(NumberTokenSweep, NineDigitDecimalsNextToEveryKindOfBoundary) {
       for (uint32_t binade; (binade = next_binade++) < kBinades;) {
         const uint32_t base = binade << 23;
         const int spelling = static_cast<int>(binade);
-        for (uint32_t m = 0; m < kBinadeFloats; m += (m < kEdge || m >= kBinadeFloats - kEdge - 1)
-                                                         ? 1
-                                                         : kStride) {
+        for (uint32_t m = 0; m < kBinadeFloats;
+             m += (m < kEdge || m >= kBinadeFloats - kEdge - 1) ? 1 : kStride) {
           if ((base | m) == 0x7F7FFFFFu) continue;  // the largest float: no float above
           check_float(base | m, spelling + static_cast<int>(m), tally);
         }

@@ -407,10 +407,10 @@ TEST_F(ReaderDiff, EventFilesInSmallBlocks) {
 TEST_F(ReaderDiff, EventFilesInEveryNumberForm) {
   using gen::NumberForm;
   const gen::NumberStyle kStyles[] = {
-      {NumberForm::shortest, 0, false}, {NumberForm::e, 0, false},    {NumberForm::e, 'e', false},
-      {NumberForm::e, 'D', false},      {NumberForm::e, 'd', true},   {NumberForm::list, 0, false},
-      {NumberForm::list, 'D', true},    {NumberForm::g9, 0, false},   {NumberForm::g9, 'E', true},
-      {NumberForm::g6, 0, false},       {NumberForm::g6, 'D', true},  {NumberForm::f, 0, false},
+      {NumberForm::shortest, 0, false}, {NumberForm::e, 0, false},   {NumberForm::e, 'e', false},
+      {NumberForm::e, 'D', false},      {NumberForm::e, 'd', true},  {NumberForm::list, 0, false},
+      {NumberForm::list, 'D', true},    {NumberForm::g9, 0, false},  {NumberForm::g9, 'E', true},
+      {NumberForm::g6, 0, false},       {NumberForm::g6, 'D', true}, {NumberForm::f, 0, false},
       {NumberForm::f, 0, true}};
   for (const gen::NumberStyle& style : kStyles) {
     gen::Options options;
@@ -457,11 +457,12 @@ TEST_F(ReaderDiff, EventFuzzCorpus) {
   namespace fs = std::filesystem;
   int files = 0;
   for (const fs::path& dir : {fs::path(BDTEVAL_FUZZ_CORPUS_DIR) / "event",
-                             fs::path(BDTEVAL_FUZZ_REGRESSION_DIR) / "event"}) {
+                              fs::path(BDTEVAL_FUZZ_REGRESSION_DIR) / "event"}) {
     if (!fs::is_directory(dir)) continue;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
       std::ifstream in(entry.path(), std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
       expect_same_events(text, entry.path().filename().string());
       ++files;
     }

@@ -148,8 +148,8 @@ void append_list_directed(std::string& out, float v, char* buf) {
   Text number = chars(buf, std::to_chars(buf, buf + 32, v, std::chars_format::scientific, 8));
   int exponent = 0;
   const std::size_t e = number.find('e');
-  std::from_chars(number.data() + e + (number[e + 1] == '+' ? 2 : 1),
-                  number.data() + number.size(), exponent);
+  std::from_chars(number.data() + e + (number[e + 1] == '+' ? 2 : 1), number.data() + number.size(),
+                  exponent);
   bool fixed = v == 0.0f || (exponent >= -1 && exponent <= 8);
   if (fixed) {
     const int decimals = v == 0.0f ? 8 : 8 - exponent;
@@ -191,8 +191,8 @@ void append_event_values(std::string& out, const float* values, int count,
                                             style.form == NumberForm::g9 ? 9 : 6)));
         break;
       case NumberForm::f: {
-        const Text number = chars(buf, std::to_chars(buf, buf + sizeof buf, v,
-                                                     std::chars_format::fixed, 4));
+        const Text number =
+            chars(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4));
         // A field the number fills would run into the one before it.
         if (number.size() + (style.plus_sign && v >= 0.0f) >= 10)
           throw std::logic_error("value too wide for F10.4: " + std::string(number));

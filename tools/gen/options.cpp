@@ -27,19 +27,24 @@ CommandLine fail(std::string message) {
 }
 
 constexpr bdt::cli::OptionDef kOptions[] = {
-    {"seed", 0, true},           {"trees", 0, true},      {"nodes", 0, true},
-    {"signal", 0, true},         {"background", 0, true}, {"purity-cut", 0, true},
-    {"epsilon-boost", 0, false}, {"force", 0, false},      {"number-form", 0, true},
-    {"exponent-letter", 0, true}, {"plus-sign", 0, false},
+    {"seed", 0, true},           {"trees", 0, true},
+    {"nodes", 0, true},          {"signal", 0, true},
+    {"background", 0, true},     {"purity-cut", 0, true},
+    {"epsilon-boost", 0, false}, {"force", 0, false},
+    {"number-form", 0, true},    {"exponent-letter", 0, true},
+    {"plus-sign", 0, false},
 };
 
 struct FormName {
   std::string_view name;
   NumberForm form;
 };
-constexpr FormName kForms[] = {{"shortest", NumberForm::shortest}, {"e", NumberForm::e},
-                               {"list", NumberForm::list},         {"g9", NumberForm::g9},
-                               {"g6", NumberForm::g6},             {"f", NumberForm::f}};
+constexpr FormName kForms[] = {{"shortest", NumberForm::shortest},
+                               {"e", NumberForm::e},
+                               {"list", NumberForm::list},
+                               {"g9", NumberForm::g9},
+                               {"g6", NumberForm::g6},
+                               {"f", NumberForm::f}};
 
 }  // namespace
 
@@ -112,7 +117,8 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
       if (!found) return fail(what + ": expected shortest, e, list, g9, g6 or f");
       c.options.number_style.form = found->form;
     } else if (o.name == "exponent-letter") {
-      if (o.value.size() != 1 || std::string_view("EeDd").find(o.value[0]) == std::string_view::npos)
+      if (o.value.size() != 1 ||
+          std::string_view("EeDd").find(o.value[0]) == std::string_view::npos)
         return fail(what + ": expected E, e, D or d");
       c.options.number_style.exponent_letter = o.value[0];
     } else if (o.name == "seed") {
