@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "tools/cli/gnu_options.h"
 #include "tools/gen/model.h"
 
 namespace bdt::gen {
@@ -19,14 +18,9 @@ std::optional<T> parse_number(std::string_view text) {
   return value;
 }
 
-CommandLine fail(std::string message) {
-  CommandLine c;
-  c.action = CommandLine::Action::usage_error;
-  c.error = std::move(message);
-  return c;
-}
+[[noreturn]] void fail(std::string message) { throw cli::UsageError{std::move(message)}; }
 
-constexpr bdt::cli::OptionDef kOptions[] = {
+constexpr cli::OptionDef kOptions[] = {
     {"seed", 0, true},           {"trees", 0, true},
     {"nodes", 0, true},          {"signal", 0, true},
     {"background", 0, true},     {"purity-cut", 0, true},
@@ -46,57 +40,43 @@ constexpr FormName kForms[] = {{"shortest", NumberForm::shortest},
                                {"g6", NumberForm::g6},
                                {"f", NumberForm::f}};
 
+constexpr std::string_view kUsage =
+    "Usage: bdtgen [OPTIONS] OUTDIR\n"
+    "Write OUTDIR/treeindex.dat and OUTDIR/test.dat, a model trained on a private\n"
+    "sample and a test sample for bdteval; equal options give equal files.\n"
+    "OUTDIR is created if it does not exist, but not its parent folders.\n"
+    "\n"
+    "      --seed=N          random seed (default 1)\n"
+    "      --trees=N         trees in the model, 0..1000 (default 100)\n"
+    "      --nodes=N         node records per tree, 3..89 (default 89)\n"
+    "      --signal=N        signal events (default 1000)\n"
+    "      --background=N    background events (default 1000);\n"
+    "                        signal + background <= 110000\n"
+    "      --purity-cut=X    vote threshold, 0..1 (default 0.5)\n"
+    "      --epsilon-boost   epsilon boosting (boost_mode -1.0) instead of adaboost\n"
+    "      --number-form=F   how test.dat's values are written, as other programs\n"
+    "                        write them (each rounded to 6 significant digits first):\n"
+    "                          shortest  shortest text, blank-separated (default)\n"
+    "                          e         Fortran (52(1X,1PE11.4)): 2.5296E+00\n"
+    "                          list      gfortran list-directed REAL, 17 columns\n"
+    "                          g9        C %.9g: 2.52959991\n"
+    "                          g6        C %.6g: 2.5296\n"
+    "                          f         Fortran (52F10.4): '    2.5296'\n"
+    "      --exponent-letter=L  E, e, D or d in place of the form's exponent letter\n"
+    "      --plus-sign       write '+' before values that are not negative\n"
+    "      --force           replace a treeindex.dat or test.dat already in OUTDIR\n"
+    "  -h, --help            show this help and exit\n"
+    "      --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 the files could not be written, 2 usage error.\n";
+
 }  // namespace
 
-std::string usage_text() {
-  return "Usage: bdtgen [OPTIONS] OUTDIR\n"
-         "Write OUTDIR/treeindex.dat and OUTDIR/test.dat, a model trained on a private\n"
-         "sample and a test sample for bdteval; equal options give equal files.\n"
-         "OUTDIR is created if it does not exist, but not its parent folders.\n"
-         "\n"
-         "      --seed=N          random seed (default 1)\n"
-         "      --trees=N         trees in the model, 0..1000 (default 100)\n"
-         "      --nodes=N         node records per tree, 3..89 (default 89)\n"
-         "      --signal=N        signal events (default 1000)\n"
-         "      --background=N    background events (default 1000);\n"
-         "                        signal + background <= 110000\n"
-         "      --purity-cut=X    vote threshold, 0..1 (default 0.5)\n"
-         "      --epsilon-boost   epsilon boosting (boost_mode -1.0) instead of adaboost\n"
-         "      --number-form=F   how test.dat's values are written, as other programs\n"
-         "                        write them (each rounded to 6 significant digits first):\n"
-         "                          shortest  shortest text, blank-separated (default)\n"
-         "                          e         Fortran (52(1X,1PE11.4)): 2.5296E+00\n"
-         "                          list      gfortran list-directed REAL, 17 columns\n"
-         "                          g9        C %.9g: 2.52959991\n"
-         "                          g6        C %.6g: 2.5296\n"
-         "                          f         Fortran (52F10.4): '    2.5296'\n"
-         "      --exponent-letter=L  E, e, D or d in place of the form's exponent letter\n"
-         "      --plus-sign       write '+' before values that are not negative\n"
-         "      --force           replace a treeindex.dat or test.dat already in OUTDIR\n"
-         "  -h, --help            show this help and exit\n"
-         "      --version         show the version and exit\n"
-         "\n"
-         "Exit status: 0 success, 1 the files could not be written, 2 usage error.\n";
-}
+const cli::Program kProgram{"bdtgen", kUsage, kOptions};
 
-CommandLine parse_command_line(std::span<const std::string_view> args) {
-  const std::vector<std::string> words(args.begin(), args.end());
-  bdt::cli::CommandLine parsed;
-  try {
-    parsed = bdt::cli::parse(words, kOptions);
-  } catch (const bdt::cli::UsageError& e) { return fail(e.message); }
+CommandLine read_command_line(const cli::CommandLine& parsed) {
   CommandLine c;
-  if (parsed.request == bdt::cli::CommandLine::Request::help) {
-    c.action = CommandLine::Action::help;
-    return c;
-  }
-  if (parsed.request == bdt::cli::CommandLine::Request::version) {
-    c.action = CommandLine::Action::version;
-    return c;
-  }
-  c.action = CommandLine::Action::run;
-
-  for (const bdt::cli::GivenOption& o : parsed.options) {
+  for (const cli::GivenOption& o : parsed.options) {
     const std::string what = o.spelled + " " + o.value;
     auto count = [&](int low, int high, int& target) -> bool {
       const auto n = parse_number<int>(o.value);
@@ -114,39 +94,39 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
       const FormName* found = nullptr;
       for (const FormName& f : kForms)
         if (f.name == o.value) found = &f;
-      if (!found) return fail(what + ": expected shortest, e, list, g9, g6 or f");
+      if (!found) fail(what + ": expected shortest, e, list, g9, g6 or f");
       c.options.number_style.form = found->form;
     } else if (o.name == "exponent-letter") {
       if (o.value.size() != 1 ||
           std::string_view("EeDd").find(o.value[0]) == std::string_view::npos)
-        return fail(what + ": expected E, e, D or d");
+        fail(what + ": expected E, e, D or d");
       c.options.number_style.exponent_letter = o.value[0];
     } else if (o.name == "seed") {
       const auto n = parse_number<std::uint64_t>(o.value);
-      if (!n) return fail(what + ": expected a non-negative integer");
+      if (!n) fail(what + ": expected a non-negative integer");
       c.options.seed = *n;
     } else if (o.name == "trees") {
-      if (!count(0, kMaxTrees, c.options.trees)) return fail(what + ": expected 0 to 1000");
+      if (!count(0, kMaxTrees, c.options.trees)) fail(what + ": expected 0 to 1000");
     } else if (o.name == "nodes") {
-      if (!count(3, kMaxNodes, c.options.nodes)) return fail(what + ": expected 3 to 89");
+      if (!count(3, kMaxNodes, c.options.nodes)) fail(what + ": expected 3 to 89");
     } else if (o.name == "signal") {
-      if (!count(0, kMaxEvents, c.options.signal)) return fail(what + ": expected 0 to 110000");
+      if (!count(0, kMaxEvents, c.options.signal)) fail(what + ": expected 0 to 110000");
     } else if (o.name == "background") {
-      if (!count(0, kMaxEvents, c.options.background)) return fail(what + ": expected 0 to 110000");
+      if (!count(0, kMaxEvents, c.options.background)) fail(what + ": expected 0 to 110000");
     } else if (o.name == "purity-cut") {
       const auto x = parse_number<double>(o.value);
-      if (!x || !(*x >= 0.0 && *x <= 1.0)) return fail(what + ": expected a number from 0 to 1");
+      if (!x || !(*x >= 0.0 && *x <= 1.0)) fail(what + ": expected a number from 0 to 1");
       c.options.purity_cut = *x;
     }
   }
 
-  if (parsed.operands.empty()) return fail("no output directory given");
+  if (parsed.operands.empty()) fail("no output directory given");
   if (parsed.operands.size() > 1)
-    return fail("more than one output directory given ('" + parsed.operands[1] + "')");
+    fail("more than one output directory given ('" + parsed.operands[1] + "')");
   c.outdir = parsed.operands[0];
-  if (c.outdir.empty()) return fail("the output directory name is empty");
+  if (c.outdir.empty()) fail("the output directory name is empty");
   if (c.options.signal + c.options.background > kMaxEvents)
-    return fail("signal + background events exceed 110000");
+    fail("signal + background events exceed 110000");
   return c;
 }
 
