@@ -24,9 +24,13 @@ PREFIX ?= /usr/local
 # plplot-driver-cairo: ntpplot's figure (PNG and SVG through cairo);
 # python3-dev, pybind11-dev, python3-numpy, python3-pytest: the Python module
 # bdteval and its tests, for Debian's /usr/bin/python3; help2man: the man
-# pages, made from the programs' --help; clang-format: the style check.
+# pages, made from the programs' --help; clang-format: the style check;
+# python3-sklearn, python3-xgboost, graphviz: the model's import from and
+# export to those libraries, and the trees drawn by dot, checked by the tests;
+# libboost-dev: Boost.Math for the exact binomial intervals of ntpsummary.
 DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
-                   python3-dev pybind11-dev python3-numpy python3-pytest help2man clang-format
+                   python3-dev pybind11-dev python3-numpy python3-pytest help2man clang-format \
+                   python3-sklearn python3-xgboost graphviz libboost-dev
 
 all: build
 

@@ -8,12 +8,7 @@ namespace {
 
 using namespace format;
 
-// An object's words 1..3 are the memory-table length, the bank-material
-// length and the entry bank's address; a bank image has kBankFixedWords
-// words besides its links and data (see format/file_format.h).
-// Bank material starts after the header and the memory table
-// (kOneRangeMaterial, kNoTableMaterial: objects.h).
-
+// Words appended one after another to an image.
 class WordWriter {
  public:
   explicit WordWriter(uint32_t* out) : out_(out) {}
@@ -71,6 +66,11 @@ void put_hidn(WordWriter& w, int slot, const StoreAddresses& a, const NtuplePayl
 
 }  // namespace
 
+// An object's head: words 1..3 are the memory-table length, the bank-material
+// length and the entry bank's address, then the memory table, then the bank
+// images, each kBankFixedWords words besides its links and data (see
+// format/file_format.h). The bank material starts after the header and the
+// memory table (kOneRangeMaterial, kNoTableMaterial: objects.h).
 ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
                          const NtuplePayload& payload) {
   const NtupleShape& s = kNtupleShapes[slot];

@@ -7,6 +7,8 @@
 
 namespace bdt {
 
+// The values are the mode numbers of the legacy plot(mode) call; any other
+// number makes no HBOOK call.
 enum class PlotMode : int32_t {
   open_and_book = 1,    // create the file and book ntuples 10 and 12
   write_and_close = 3,  // write them out, close the file, replace the previous one

@@ -2,8 +2,10 @@
 // structured arrays, read by the project's own reader (no text round trip).
 //
 //   import bdteval
-//   bdteval.list("trelvander.ntp")    # [{'id': 10, 'title': ..., 'tags': [...], 'entries': n},
-//   ...] a = bdteval.read("trelvander.ntp", 12)   # fields ntree, energy, ..., float32
+//   bdteval.list("trelvander.ntp")
+//   # [{'id': 10, 'title': ..., 'tags': [...], 'entries': n}, ...]
+//   a = bdteval.read("trelvander.ntp", 12)
+//   # a structured array: fields ntree, energy, ..., each float32
 //
 // The array is allocated once at its final size and the rows are copied into
 // it as they are decoded, with the interpreter lock released; its memory is
@@ -14,10 +16,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "python/model_exchange.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
 
@@ -34,9 +38,13 @@ py::handle error_type;
   throw py::error_already_set();
 }
 
-// str or os.PathLike, as open() accepts.
+// str or os.PathLike, as open() accepts. A NUL byte would end the name the
+// system sees early, so that another file would be read: refused, as open()
+// refuses it.
 std::string path_text(const py::object& path) {
-  return py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+  std::string text = py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+  if (text.find('\0') != std::string::npos) throw py::value_error("path: embedded null byte");
+  return text;
 }
 
 // Bytes of a title or tag as text; anything outside ASCII stays visible.
@@ -96,8 +104,15 @@ std::pair<uint64_t, uint64_t> row_range(const py::object& rows, uint64_t entries
     return {static_cast<uint64_t>(start) + 1, static_cast<uint64_t>(length)};
   }
   if (py::isinstance<py::int_>(rows)) {
-    const auto n = rows.cast<long long>();
-    if (n < 0) throw py::value_error("rows: the number of rows cannot be negative");
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(rows.ptr(), &overflow);
+    if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (overflow > 0) {
+      PyErr_Format(PyExc_OverflowError, "rows: %S is too large (at most %lld)", rows.ptr(),
+                   std::numeric_limits<long long>::max());
+      throw py::error_already_set();
+    }
+    if (overflow < 0 || n < 0) throw py::value_error("rows: the number of rows cannot be negative");
     return {1, std::min(static_cast<uint64_t>(n), entries)};
   }
   throw py::type_error("rows must be None, an int or a slice");
@@ -161,4 +176,5 @@ PYBIND11_MODULE(bdteval, m) {
         "The rows of ntuple `id` as a NumPy structured array, one float32 field (native byte "
         "order) per tag, values bit for bit as stored. rows: None for all, an int n for the "
         "first n, or a slice (0-based, step 1).");
+  add_model_exchange(m);
 }

@@ -1,3 +1,7 @@
+// The portable form of the block kernels: plain loops over the words of a
+// block, which the compiler vectorises for whatever processor it targets.
+// They run where AVX2 is missing, and the AVX2 form must match them bit for
+// bit.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -9,9 +9,9 @@
 
 #include "format/file_format.h"
 #include "fuzz/entries/support.h"
-#include "tools/ntpdump/value_format.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
+#include "tools/text/value_format.h"
 
 namespace bdt::fuzz {
 namespace {
@@ -48,16 +48,16 @@ std::optional<std::vector<std::byte>> unsparse(const uint8_t* data, size_t size)
 }
 
 void format_value(uint32_t bits) {
-  char text[ntp::max_value_chars + 1];
-  char* end = ntp::format_hex(text, bits);
-  require(end - text == 8, "hex text is not 8 digits");
-  end = ntp::format_decimal(text, bits);
-  require(end > text && static_cast<size_t>(end - text) <= ntp::max_value_chars,
+  char digits[text::kMaxValueChars + 1];
+  char* end = text::format_hex(digits, bits);
+  require(end - digits == 8, "hex text is not 8 digits");
+  end = text::format_decimal(digits, bits);
+  require(end > digits && static_cast<size_t>(end - digits) <= text::kMaxValueChars,
           "decimal text longer than promised");
   *end = '\0';
   float value;
   std::memcpy(&value, &bits, 4);
-  const float back = std::strtof(text, nullptr);
+  const float back = std::strtof(digits, nullptr);
   if (value == value) {
     uint32_t back_bits;
     std::memcpy(&back_bits, &back, 4);

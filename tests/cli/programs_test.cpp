@@ -125,5 +125,21 @@ INSTANTIATE_TEST_SUITE_P(
              "2 labels for 1 file"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A help or version text that cannot be written is a failure, said once.
+TEST(Programs, HelpToAFullOutputFails) {
+  for (const std::string program : {"bdtgen", "ntpdump", "ntpsummary", "ntpplot"}) {
+    if (path_of(program).empty()) continue;
+    for (const char* request : {"--help", "--version"}) {
+      test::ScratchDir dir;
+      const test::ProgramResult r = test::run_program(
+          {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", path_of(program), request},
+          dir.path());
+      EXPECT_EQ(r.status, 1) << program << " " << request;
+      EXPECT_EQ(r.err, program + ": write error: No space left on device\n")
+          << program << " " << request;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bdt

@@ -17,16 +17,21 @@
 
 namespace {
 
-using Action = bdt::gen::CommandLine::Action;
+namespace cli = bdt::cli;
 
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
+std::vector<std::string> words(std::string_view line) {
+  std::vector<std::string> out;
   while (!line.empty()) {
     const auto blank = line.find(' ');
-    out.push_back(line.substr(0, blank));
+    out.emplace_back(line.substr(0, blank));
     line = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
   }
   return out;
+}
+
+// The command line as bdtgen reads it: the shared options, then its own.
+bdt::gen::CommandLine read(std::string_view line) {
+  return bdt::gen::read_command_line(cli::parse(words(line), bdt::gen::kProgram.options));
 }
 
 struct RefusedCase {
@@ -39,10 +44,12 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "bdtgen " << c.arg
 class RefusedOptions : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedOptions, AreUsageErrors) {
-  const auto args = words(GetParam().args);
-  const auto cl = bdt::gen::parse_command_line(args);
-  EXPECT_EQ(cl.action, Action::usage_error);
-  EXPECT_NE(cl.error.find(GetParam().message_part), std::string::npos) << cl.error;
+  try {
+    read(GetParam().args);
+    ADD_FAILURE() << "accepted";
+  } catch (const cli::UsageError& e) {
+    EXPECT_NE(e.message.find(GetParam().message_part), std::string::npos) << e.message;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,11 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"--purity-cut 0,5 out", "--purity-cut 0,5"}));
 
 TEST(AcceptedOptions, SetEveryField) {
-  const auto args = words(
+  const auto cl = read(
       "--seed=18446744073709551615 --trees 1000 --nodes=3 --signal 60000 "
       "--background 50000 --purity-cut 0.25 --epsilon-boost dir/out");
-  const auto cl = bdt::gen::parse_command_line(args);
-  ASSERT_EQ(cl.action, Action::run) << cl.error;
   EXPECT_EQ(cl.options.seed, 18446744073709551615ULL);
   EXPECT_EQ(cl.options.trees, 1000);
   EXPECT_EQ(cl.options.nodes, 3);
@@ -79,8 +84,8 @@ TEST(AcceptedOptions, SetEveryField) {
 }
 
 TEST(AcceptedOptions, HelpWinsOverEverythingElse) {
-  const auto args = words("--trees 5000 --help");
-  EXPECT_EQ(bdt::gen::parse_command_line(args).action, Action::help);
+  EXPECT_EQ(cli::parse(words("--trees 5000 --help"), bdt::gen::kProgram.options).request,
+            cli::CommandLine::Request::help);
 }
 
 // The program itself: usage errors exit 2 with a message on stderr; a run

@@ -1,37 +1,21 @@
 // The program's folders include only from the folders below them. The
-// table is the layering: lowest first, and each folder names the ones it
-// uses. A new folder, or a new include across folders, must be placed here.
+// table is README.md's "Layout of the source": lowest first, each folder
+// with the ones it uses. A new folder, or a new include across folders, is
+// placed there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/layout/include_layers.h"
+#include "tests/layout/readme_layers.h"
 #include "tests/support/scratch_dir.h"
 
 namespace bdt::test {
 namespace {
-
-const std::vector<FolderLayer> kLayers = {
-    {"bdteval", {}},                     // bdteval/version.h, generated from cmake/version.h.in
-    {"format", {}},                      // the ntuple file's words, offsets and flags
-    {"hbook_api", {}},                   // the HBOOK entry points and the backend's status query
-    {"hbook", {"format", "hbook_api"}},  // the bundled HBOOK layer
-    {"state", {}},                       // the static blocks
-    {"output", {"state", "format", "hbook_api"}},  // format/: the file's layout plan
-    {"input", {"state", "output"}},
-    {"scoring", {"state", "output"}},
-    {"driver", {"state", "hbook_api", "output", "input", "scoring", "bdteval"}},
-    {"tools/cli", {}},  // the command-line conventions the tools share
-    {"tools/gen", {"tools/cli", "bdteval"}},
-    {"tools/ntpread", {"format"}},
-    {"tools/ntpdump", {"tools/ntpread", "tools/cli", "bdteval"}},
-    // ntpdump's table text (CSV quoting).
-    {"tools/ntpsummary", {"tools/ntpread", "tools/ntpdump", "tools/cli", "bdteval"}},
-    {"tools/ntpplot", {"tools/ntpread", "tools/ntpsummary", "tools/cli", "bdteval"}},
-    {"python", {"tools/ntpread"}},
-};
 
 // Not part of any program: they may include whatever they test or time.
 const std::vector<std::string> kOutside = {"tests", "bench", "fuzz", "docs", "examples"};
@@ -42,10 +26,76 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST(FolderLayers, TheSourceTreeKeepsTheTable) {
-  const auto faults = include_layer_faults(BDTEVAL_SOURCE_DIR, kLayers, kOutside);
+std::string readme() {
+  std::ifstream file(std::string(BDTEVAL_SOURCE_DIR) + "/README.md");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(FolderLayers, TheSourceTreeKeepsTheReadmesTable) {
+  const ReadmeLayers table = readme_layers(readme());
+  ASSERT_TRUE(table.faults.empty()) << joined(table.faults);
+  const auto faults = include_layer_faults(BDTEVAL_SOURCE_DIR, table.layers, kOutside);
   EXPECT_TRUE(faults.empty()) << joined(faults);
 }
+
+// How the README's rows are read: the layers, and the rows refused.
+struct ReadmeCase {
+  std::string name;
+  std::string markdown;
+  std::vector<FolderLayer> layers;
+  std::vector<std::string> faults;
+};
+
+void PrintTo(const ReadmeCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadmeTable : public ::testing::TestWithParam<ReadmeCase> {};
+
+TEST_P(ReadmeTable, ReadsTheRows) {
+  const ReadmeCase& c = GetParam();
+  const ReadmeLayers table = readme_layers(c.markdown);
+  EXPECT_EQ(table.faults, c.faults);
+  ASSERT_EQ(table.layers.size(), c.layers.size());
+  for (size_t i = 0; i < c.layers.size(); ++i) {
+    EXPECT_EQ(table.layers[i].folder, c.layers[i].folder);
+    EXPECT_EQ(table.layers[i].uses, c.layers[i].uses) << c.layers[i].folder;
+  }
+}
+
+const std::string kHead =
+    "# x\n\n## Layout of the source\n\ntext\n\n| folder | what | uses |\n|---|---|---|\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadmeTable,
+    ::testing::Values(
+        ReadmeCase{"layers_in_order",
+                   kHead + "| `low/` | the base | — |\n| `tools/x/` | a tool | `low/` |\n"
+                           "| `high/` | more | `low/`, `tools/x/` |\n",
+                   {{"low", {}}, {"tools/x", {"low"}}, {"high", {"low", "tools/x"}}},
+                   {}},
+        ReadmeCase{"outside_and_support_rows_are_no_layers",
+                   kHead + "| `low/` | the base | — |\n| `cmake/` | templates | |\n"
+                           "| `tests/`, `bench/` | tests | anything |\n",
+                   {{"low", {}}},
+                   {}},
+        ReadmeCase{"the_table_ends_at_its_first_other_line",
+                   kHead + "| `low/` | the base | — |\n\n| `high/` | later | `low/` |\n",
+                   {{"low", {}}},
+                   {}},
+        ReadmeCase{"uses_in_words_are_refused",
+                   kHead + "| `low/` | the base | — |\n| `high/` | more | all of the above |\n",
+                   {{"low", {}}},
+                   {"README.md:10: expected `folder/` | what | `folder/`, ... or —"}},
+        ReadmeCase{"a_row_of_two_columns_is_refused",
+                   kHead + "| `low/` | — |\n",
+                   {},
+                   {"README.md:9: not three columns"}},
+        ReadmeCase{"no_table",
+                   "# x\n\n## Layout of the source\n\nprose only\n",
+                   {},
+                   {"README.md: no layer table under \"## Layout of the source\""}}),
+    [](const auto& test_info) { return test_info.param.name; });
 
 // Each fault the check must find, planted in a tree of its own.
 struct PlantedFault {

@@ -134,6 +134,32 @@ TEST(CommandLine, UsageErrorsExitWithStatus2AndNoOutput) {
   }
 }
 
+// Numbers that do not fit are called out of range, not malformed.
+TEST(CommandLine, UsageErrorsSayWhatIsWrongWithTheNumber) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // after "ntpdump: "
+  };
+  const std::vector<Case> cases = {
+      {{"--rows=1:99999999999999999999", worked, "10"},
+       "invalid row range '1:99999999999999999999': row 99999999999999999999 is out of range (at "
+       "most 18446744073709551615)"},
+      {{"-r", "18446744073709551616", worked, "10"},
+       "invalid row range '18446744073709551616': row 18446744073709551616 is out of range (at "
+       "most 18446744073709551615)"},
+      {{"--rows=0:5", worked, "10"}, "invalid row range '0:5': rows are numbered from 1"},
+      {{"--rows=-1:5", worked, "10"}, "invalid row range '-1:5': rows are numbered from 1"},
+      {{worked, "99999999999"}, "ID 99999999999 is out of range (a 32-bit integer)"},
+      {{worked, "--", "-2147483649"}, "ID -2147483649 is out of range (a 32-bit integer)"},
+      {{worked, "1e3"}, "ID must be an integer, not '1e3'"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_ntpdump(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_EQ(r.err, "ntpdump: " + c.message + "\nTry 'ntpdump --help' for more information.\n");
+  }
+}
+
 TEST(CommandLine, HelpGoesToStdoutWithStatus0) {
   const RunResult r = run_ntpdump({"--help"});
   EXPECT_EQ(r.status, 0);

@@ -73,10 +73,15 @@ def test_row_selections_are_slices_of_the_whole(example, rows, expected):
     np.testing.assert_array_equal(part.view(np.uint32), whole[expected].view(np.uint32))
 
 
-@pytest.mark.parametrize("rows, error", [
-    (-1, ValueError), (slice(0, 10, 2), ValueError), ("10", TypeError), (1.5, TypeError)])
-def test_bad_row_selections_raise(example, rows, error):
-    with pytest.raises(error):
+@pytest.mark.parametrize("rows, error, message", [
+    (-1, ValueError, "cannot be negative"),
+    (-10**30, ValueError, "cannot be negative"),
+    (10**30, OverflowError, "rows: 1" + 30 * "0" + " is too large"),
+    (slice(0, 10, 2), ValueError, "step 1"),
+    ("10", TypeError, "None, an int or a slice"),
+    (1.5, TypeError, "None, an int or a slice")])
+def test_bad_row_selections_raise(example, rows, error, message):
+    with pytest.raises(error, match=message):
         bdteval.read(example, 12, rows=rows)
 
 
@@ -113,3 +118,22 @@ def test_a_pandas_data_frame_in_three_lines(example):
     frame = pd.DataFrame(bdteval.read(example, 12))
     assert list(frame.columns) == ["ntree", "energy", "radius", "rtowall", "boost", "signal"]
     assert len(frame) == bdteval.list(example)[1]["entries"]
+
+
+# What is not a regular file is refused at once, without waiting on a FIFO
+# for a writer; a name with a NUL byte is refused as open() refuses it (the
+# system would see only the part before it).
+@pytest.mark.parametrize("make, error, message", [
+    (lambda d, f: (os.mkfifo(d / "f.ntp"), d / "f.ntp")[1], bdteval.Error,
+     "not a regular file but a FIFO"),
+    (lambda d, f: d, bdteval.Error, "not a regular file but a directory"),
+    (lambda d, f: pathlib.Path("/dev/null"), bdteval.Error, "not a regular file but a character"),
+    (lambda d, f: str(f) + "\0x", ValueError, "embedded null byte"),
+    (lambda d, f: os.fsencode(f) + b"\0x", ValueError, "embedded null byte"),
+])
+def test_what_is_not_a_regular_file_is_refused_without_blocking(tmp_path, example, make, error,
+                                                                 message):
+    path = make(tmp_path, example)
+    for call in (lambda: bdteval.list(path), lambda: bdteval.read(path, 12)):
+        with pytest.raises(error, match=message):
+            call()

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/cli/usage_error.h"
+
 namespace bdt::cli {
 
 inline constexpr int kUsageStatus = 2;
@@ -31,11 +33,6 @@ struct CommandLine {
   Request request = Request::run;
   std::vector<GivenOption> options;  // in the order given; help and version not among them
   std::vector<std::string> operands;
-};
-
-// Thrown with a one-line message for a malformed command line.
-struct UsageError {
-  std::string message;
 };
 
 // A help or version request anywhere among the options wins over everything

@@ -1,13 +1,13 @@
 #include "tools/ntpdump/cli_options.h"
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 
-#include "tools/cli/gnu_options.h"
-
 namespace bdt::ntp {
+namespace {
 
-const char* const usage_text =
+constexpr std::string_view kUsage =
     "Usage: ntpdump [OPTIONS] FILE [ID]\n"
     "List the ntuples of an HBOOK file, or write the rows of ntuple ID as CSV.\n"
     "\n"
@@ -27,8 +27,6 @@ const char* const usage_text =
     "Exit status: 0 success, 1 unreadable, damaged or unfinished file or rows the\n"
     "ntuple does not have, 2 usage error.\n";
 
-namespace {
-
 template <typename Int>
 std::optional<Int> parse_integer(std::string_view text) {
   Int value{};
@@ -38,11 +36,18 @@ std::optional<Int> parse_integer(std::string_view text) {
 }
 
 uint64_t parse_row_number(std::string_view text, const std::string& range) {
-  const auto n = parse_integer<uint64_t>(text);
-  if (!n || *n == 0) {
-    throw UsageError{"invalid row range '" + range + "': rows are numbered from 1"};
+  uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  const std::string invalid = "invalid row range '" + range + "': ";
+  const bool digits = !text.empty() && end == text.data() + text.size();
+  if (digits && ec == std::errc::result_out_of_range) {
+    throw cli::UsageError{invalid + "row " + std::string(text) + " is out of range (at most " +
+                          std::to_string(std::numeric_limits<uint64_t>::max()) + ")"};
   }
-  return *n;
+  if (!digits || ec != std::errc() || n == 0) {
+    throw cli::UsageError{invalid + "rows are numbered from 1"};
+  }
+  return n;
 }
 
 void parse_rows(const std::string& range, CliOptions& options) {
@@ -56,17 +61,15 @@ void parse_rows(const std::string& range, CliOptions& options) {
   if (!first.empty()) options.first_row = parse_row_number(first, range);
   if (!last.empty()) options.last_row = parse_row_number(last, range);
   if (options.first_row > options.last_row) {
-    throw UsageError{"invalid row range '" + range + "': FIRST is after LAST"};
+    throw cli::UsageError{"invalid row range '" + range + "': FIRST is after LAST"};
   }
 }
 
-TableFormat parse_format(const std::string& name) {
-  if (name == "csv") return TableFormat::csv;
-  if (name == "tsv") return TableFormat::tsv;
-  throw UsageError{"unknown format '" + name + "' (csv or tsv)"};
+text::TableFormat parse_format(const std::string& name) {
+  if (name == "csv") return text::TableFormat::csv;
+  if (name == "tsv") return text::TableFormat::tsv;
+  throw cli::UsageError{"unknown format '" + name + "' (csv or tsv)"};
 }
-
-}  // namespace
 
 constexpr cli::OptionDef kOptions[] = {
     {"format", 'f', true},
@@ -75,16 +78,12 @@ constexpr cli::OptionDef kOptions[] = {
     {"salvage", 0, false},
 };
 
-CliOptions parse_command_line(const std::vector<std::string>& args) {
-  cli::CommandLine parsed;
-  try {
-    parsed = cli::parse(args, kOptions);
-  } catch (const cli::UsageError& e) { throw UsageError{e.message}; }
-  CliOptions options;
-  options.help = parsed.request == cli::CommandLine::Request::help;
-  options.version = parsed.request == cli::CommandLine::Request::version;
-  if (options.help || options.version) return options;
+}  // namespace
 
+const cli::Program kProgram{"ntpdump", kUsage, kOptions};
+
+CliOptions read_options(const cli::CommandLine& parsed) {
+  CliOptions options;
   bool row_options = false;
   for (const cli::GivenOption& o : parsed.options) {
     if (o.name == "salvage") {
@@ -92,7 +91,7 @@ CliOptions parse_command_line(const std::vector<std::string>& args) {
       continue;  // a whole-file option, for the listing too
     }
     if (o.name == "hex") {
-      options.style = ValueStyle::hex;
+      options.style = text::ValueStyle::hex;
     } else if (o.name == "format") {
       options.format = parse_format(o.value);
     } else if (o.name == "rows") {
@@ -102,15 +101,20 @@ CliOptions parse_command_line(const std::vector<std::string>& args) {
     row_options = true;
   }
   const std::vector<std::string>& positional = parsed.operands;
-  if (positional.empty()) throw UsageError{"missing FILE"};
-  if (positional.size() > 2) throw UsageError{"too many arguments: " + positional[2]};
+  if (positional.empty()) throw cli::UsageError{"missing FILE"};
+  if (positional.size() > 2) throw cli::UsageError{"too many arguments: " + positional[2]};
   options.file = positional[0];
   if (positional.size() == 2) {
     const auto id = parse_integer<int32_t>(positional[1]);
-    if (!id) throw UsageError{"ID must be an integer, not '" + positional[1] + "'"};
+    const std::string_view digits =
+        std::string_view(positional[1]).substr(positional[1].starts_with('-') ? 1 : 0);
+    if (!id && !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
+      throw cli::UsageError{"ID " + positional[1] + " is out of range (a 32-bit integer)"};
+    }
+    if (!id) throw cli::UsageError{"ID must be an integer, not '" + positional[1] + "'"};
     options.id = *id;
   } else if (row_options) {
-    throw UsageError{"--format, --rows and --hex apply to rows: give an ntuple ID"};
+    throw cli::UsageError{"--format, --rows and --hex apply to rows: give an ntuple ID"};
   }
   return options;
 }

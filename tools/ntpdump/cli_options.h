@@ -7,30 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "tools/ntpdump/table_writer.h"
+#include "tools/cli/run_main.h"
+#include "tools/text/table_writer.h"
 
 namespace bdt::ntp {
 
 struct CliOptions {
-  bool help = false;
-  bool version = false;
   bool salvage = false;  // read what an unfinished file still holds
   std::string file;
   std::optional<int32_t> id;  // absent: list the ntuples
-  TableFormat format = TableFormat::csv;
-  ValueStyle style = ValueStyle::decimal;
+  text::TableFormat format = text::TableFormat::csv;
+  text::ValueStyle style = text::ValueStyle::decimal;
   uint64_t first_row = 1;
   uint64_t last_row = std::numeric_limits<uint64_t>::max();
   bool rows_given = false;  // --rows was on the command line
 };
 
-// Throws UsageError with a one-line message for anything malformed.
-struct UsageError {
-  std::string message;
-};
+extern const cli::Program kProgram;
 
-CliOptions parse_command_line(const std::vector<std::string>& args);  // args without argv[0]
-
-extern const char* const usage_text;
+// Throws cli::UsageError with a one-line message for anything malformed.
+CliOptions read_options(const cli::CommandLine& parsed);
 
 }  // namespace bdt::ntp

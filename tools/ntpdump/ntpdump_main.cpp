@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "bdteval/version.h"
-#include "tools/cli/gnu_options.h"
+#include "tools/cli/run_main.h"
 #include "tools/ntpdump/cli_options.h"
-#include "tools/ntpdump/output_sink.h"
-#include "tools/ntpdump/table_writer.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
+#include "tools/text/output_sink.h"
+#include "tools/text/table_writer.h"
 
 namespace bdt::ntp {
 namespace {
 
-constexpr int exit_ok = 0, exit_bad_file = 1;
+using text::OutputSink;
+
+constexpr int kExitOk = 0, kExitBadFile = 1;
 
 // Titles come from the file: quote them and make control bytes visible.
 std::string printable(const std::string& text) {
@@ -29,10 +30,10 @@ std::string printable(const std::string& text) {
       out += '\\';
       out += c;
     } else if (u < 0x20 || u >= 0x7F) {
-      static constexpr char hex[] = "0123456789abcdef";
+      static constexpr char kHexDigits[] = "0123456789abcdef";
       out += "\\x";
-      out += hex[u >> 4];
-      out += hex[u & 0xF];
+      out += kHexDigits[u >> 4];
+      out += kHexDigits[u & 0xF];
     } else {
       out += c;
     }
@@ -69,7 +70,7 @@ void write_rows(const NtupleFile& file, const CliOptions& options, OutputSink& o
                                   : " has " + std::to_string(nt->entries) +
                                         (nt->entries == 1 ? " row" : " rows")));
   }
-  TableWriter table(out, options.format, options.style, nt->columns);
+  text::TableWriter table(out, options.format, options.style, nt->columns);
   table.header(nt->tags);
   RowReader rows = file.rows(*nt, options.first_row, options.last_row);
   try {
@@ -104,47 +105,43 @@ void report_salvage(const std::string& path, const Completeness& completeness) {
   }
 }
 
-int run(const std::vector<std::string>& args) {
-  CliOptions options;
-  try {
-    options = parse_command_line(args);
-  } catch (const UsageError& e) { return cli::report_usage_error("ntpdump", e.message); }
+// What the file could not give, or standard output could not take.
+int report_failure(const std::string& path, const std::exception& e) {
+  std::fprintf(stderr, "ntpdump: %s: %s\n", path.c_str(), e.what());
+  return kExitBadFile;
+}
+
+int dump(const CliOptions& options) {
   OutputSink out(STDOUT_FILENO);
   try {
-    if (options.help) {
-      out.write(usage_text);
-    } else if (options.version) {
-      out.write(version_line("ntpdump") + "\n");
+    const NtupleFile file =
+        NtupleFile::open(options.file, options.salvage ? Unfinished::salvage : Unfinished::refuse);
+    if (options.id) {
+      write_rows(file, options, out);
     } else {
-      const NtupleFile file = NtupleFile::open(
-          options.file, options.salvage ? Unfinished::salvage : Unfinished::refuse);
-      if (options.id) {
-        write_rows(file, options, out);
-      } else {
-        list_ntuples(file, out);
-      }
-      out.flush();
-      // Salvaged rows are written as usual, but the file is not whole.
-      if (!file.completeness().whole()) {
-        report_salvage(options.file, file.completeness());
-        return exit_bad_file;
-      }
+      list_ntuples(file, out);
     }
     out.flush();
+    // Salvaged rows are written as usual, but the file is not whole.
+    if (!file.completeness().whole()) {
+      report_salvage(options.file, file.completeness());
+      return kExitBadFile;
+    }
   } catch (const Error& e) {
     // Rows written before the damage was found are still worth having.
     try {
       out.flush();
-    } catch (const Error&) {}
-    std::fprintf(stderr, "ntpdump: %s: %s\n", options.file.c_str(), e.what());
-    return exit_bad_file;
-  }
-  return exit_ok;
+    } catch (const text::WriteError&) {}
+    return report_failure(options.file, e);
+  } catch (const text::WriteError& e) { return report_failure(options.file, e); }
+  return kExitOk;
 }
 
 }  // namespace
 }  // namespace bdt::ntp
 
 int main(int argc, char** argv) {
-  return bdt::ntp::run(std::vector<std::string>(argv + 1, argv + argc));
+  using namespace bdt;
+  return cli::run_main(ntp::kProgram, argc, argv,
+                       [](const cli::CommandLine& cl) { return ntp::dump(ntp::read_options(cl)); });
 }

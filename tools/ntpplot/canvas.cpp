@@ -12,12 +12,12 @@ struct Rgb {
 // A sequential palette (dark purple through teal to olive), so that the order of the
 // tree counts reads off the colours; its lightest end is left out because
 // it disappears on white.
-constexpr Rgb curve_palette[] = {{68, 1, 84},    {65, 68, 135},  {42, 120, 142},
+constexpr Rgb kCurvePalette[] = {{68, 1, 84},    {65, 68, 135},  {42, 120, 142},
                                  {34, 168, 132}, {122, 190, 60}, {190, 170, 20}};
 // Colour-blind safe hues for the targets, the two classes and the runs.
-constexpr Rgb target_palette[] = {{0, 114, 178}, {230, 159, 0}, {204, 68, 0}};
-constexpr Rgb signal_rgb = {0, 114, 178}, background_rgb = {213, 94, 0};
-constexpr Rgb run_palette[max_runs] = {{0, 114, 178},   {213, 94, 0},   {0, 158, 115},
+constexpr Rgb kTargetPalette[] = {{0, 114, 178}, {230, 159, 0}, {204, 68, 0}};
+constexpr Rgb kSignalRgb = {0, 114, 178}, kBackgroundRgb = {213, 94, 0};
+constexpr Rgb kRunPalette[kMaxRuns] = {{0, 114, 178},   {213, 94, 0},   {0, 158, 115},
                                        {204, 121, 167}, {230, 159, 0},  {86, 180, 233},
                                        {0, 0, 0},       {150, 150, 150}};
 
@@ -32,11 +32,11 @@ int on_plplot_exit(const char* message) {
 
 bool has_device(const std::string& device) {
   // PLplot fills arrays of the caller's size and ends the list with a null.
-  constexpr int capacity = 256;
-  std::vector<const char*> menu_storage(capacity, nullptr), name_storage(capacity, nullptr);
+  constexpr int kCapacity = 256;
+  std::vector<const char*> menu_storage(kCapacity, nullptr), name_storage(kCapacity, nullptr);
   const char** menus = menu_storage.data();
   const char** names = name_storage.data();
-  int count = capacity;
+  int count = kCapacity;
   plgDevs(&menus, &names, &count);
   for (int i = 0; i < count; ++i) {
     if (names[i] != nullptr && device == names[i]) return true;
@@ -62,18 +62,18 @@ void open_page(const std::string& device, const std::string& path, PLINT width, 
 }
 
 void set_palette() {
-  plscmap0n(colour_count);
-  plscol0(white, 255, 255, 255);
-  plscol0(black, 0, 0, 0);
-  plscol0(grid, 225, 225, 225);
-  plscol0(note, 90, 90, 90);
-  for (PLINT i = 0; i < 6; ++i) set(curve0 + i, curve_palette[i]);
-  for (PLINT i = 0; i < 3; ++i) set(target0 + i, target_palette[i]);
-  for (PLINT i = 0; i < max_runs; ++i) set(run0 + i, run_palette[i]);
-  set(signal_line, signal_rgb);
-  set(background_line, background_rgb);
-  plscol0a(signal_fill, signal_rgb.r, signal_rgb.g, signal_rgb.b, 0.22);
-  plscol0a(background_fill, background_rgb.r, background_rgb.g, background_rgb.b, 0.22);
+  plscmap0n(kColourCount);
+  plscol0(kWhite, 255, 255, 255);
+  plscol0(kBlack, 0, 0, 0);
+  plscol0(kGrid, 225, 225, 225);
+  plscol0(kNote, 90, 90, 90);
+  for (PLINT i = 0; i < 6; ++i) set(kCurve0 + i, kCurvePalette[i]);
+  for (PLINT i = 0; i < 3; ++i) set(kTarget0 + i, kTargetPalette[i]);
+  for (PLINT i = 0; i < kMaxRuns; ++i) set(kRun0 + i, kRunPalette[i]);
+  set(kSignalLine, kSignalRgb);
+  set(kBackgroundLine, kBackgroundRgb);
+  plscol0a(kSignalFill, kSignalRgb.r, kSignalRgb.g, kSignalRgb.b, 0.22);
+  plscol0a(kBackgroundFill, kBackgroundRgb.r, kBackgroundRgb.g, kBackgroundRgb.b, 0.22);
 }
 
 std::string plain(const std::string& text) {
@@ -149,10 +149,10 @@ void frame(const Box& box, const Window& w, bool log_y, const std::string& title
   plvpor(box.x0, box.x1, box.y0, box.y1);
   plwind(w.x0, w.x1, w.y0, w.y1);
   plwidth(1.0);
-  plcol0(grid);
+  plcol0(kGrid);
   pllsty(1);
   plbox("g", 0, 0, log_y ? "gl" : "g", 0, 0);
-  plcol0(black);
+  plcol0(kBlack);
   plschr(0, 1.0);
   plbox("bcnst", 0, 0, log_y ? "bcnstvl" : "bcnstv", 0, 0);
   plschr(0, 1.15);
@@ -164,7 +164,7 @@ void frame(const Box& box, const Window& w, bool log_y, const std::string& title
 }
 
 void centred_message(const Window& w, const std::string& text) {
-  plcol0(note);
+  plcol0(kNote);
   plschr(0, 1.2);
   std::vector<std::string> lines{""};
   for (char c : text) {
@@ -181,15 +181,15 @@ void centred_message(const Window& w, const std::string& text) {
     y -= step;
   }
   plschr(0, 1.0);
-  plcol0(black);
+  plcol0(kBlack);
 }
 
 void footnote(int line, const std::string& text) {
-  plcol0(note);
+  plcol0(kNote);
   plschr(0, 0.85);
   plmtex("b", 5.6 + 1.35 * line, 0.0, 0.0, plain(text).c_str());
   plschr(0, 1.0);
-  plcol0(black);
+  plcol0(kBlack);
 }
 
 void legend(const std::vector<LegendEntry>& entries, const Window& w) {
@@ -205,7 +205,7 @@ void legend(const std::vector<LegendEntry>& entries, const Window& w) {
     if (e.fill >= 0) opt |= PL_LEGEND_COLOR_BOX;
     if (e.symbol != nullptr) opt |= PL_LEGEND_SYMBOL;
     opts.push_back(opt);
-    text_colours.push_back(black);
+    text_colours.push_back(kBlack);
     texts.push_back(plain(e.text));
     colours.push_back(e.colour);
     styles.push_back(e.style);
@@ -214,7 +214,7 @@ void legend(const std::vector<LegendEntry>& entries, const Window& w) {
     symbol_scales.push_back(1.0);
     numbers.push_back(1);
     symbol_ptrs.push_back(e.symbol != nullptr ? e.symbol : "");
-    box_colours.push_back(e.fill >= 0 ? e.fill : white);
+    box_colours.push_back(e.fill >= 0 ? e.fill : kWhite);
     box_patterns.push_back(0);
     box_scales.push_back(0.8);
     box_widths.push_back(1.0);
@@ -224,7 +224,7 @@ void legend(const std::vector<LegendEntry>& entries, const Window& w) {
   plschr(0, 1.0);
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
            w.quiet_corner(entries.size()) | PL_POSITION_INSIDE | PL_POSITION_VIEWPORT, 0.03, 0.04,
-           0.07, white, grid, 1, n, 1, n, opts.data(), 0.8, 1.0, 1.9, 0.0, text_colours.data(),
+           0.07, kWhite, kGrid, 1, n, 1, n, opts.data(), 0.8, 1.0, 1.9, 0.0, text_colours.data(),
            text_ptrs.data(), box_colours.data(), box_patterns.data(), box_scales.data(),
            box_widths.data(), colours.data(), styles.data(), widths.data(), symbol_colours.data(),
            symbol_scales.data(), numbers.data(), symbol_ptrs.data());
@@ -235,7 +235,7 @@ void text_panel(const Box& box, const std::string& title,
                 const std::vector<std::pair<std::string, PLINT>>& lines) {
   plvpor(box.x0, box.x1, box.y0, box.y1);
   plwind(0, 1, 0, 1);
-  plcol0(black);
+  plcol0(kBlack);
   plschr(0, 1.15);
   plmtex("t", 1.2, 0.5, 0.5, plain(title).c_str());
   plschr(0, 0.85);
@@ -247,7 +247,7 @@ void text_panel(const Box& box, const std::string& title,
     y -= step;
   }
   plschr(0, 1.0);
-  plcol0(black);
+  plcol0(kBlack);
 }
 
 }  // namespace bdt::plot

@@ -13,19 +13,19 @@ namespace bdt::plot {
 
 // cmap0 entries.
 enum Colour : PLINT {
-  white = 0,
-  black = 1,
-  grid = 2,
-  note = 3,
-  curve0 = 4,    // up to 6 tree counts
-  target0 = 10,  // up to 3 efficiency targets
-  signal_line = 13,
-  background_line = 14,
-  signal_fill = 15,
-  background_fill = 16,
-  run0 = 17,  // up to max_runs runs compared
-  max_runs = 8,
-  colour_count = run0 + max_runs,
+  kWhite = 0,
+  kBlack = 1,
+  kGrid = 2,
+  kNote = 3,
+  kCurve0 = 4,    // up to 6 tree counts
+  kTarget0 = 10,  // up to 3 efficiency targets
+  kSignalLine = 13,
+  kBackgroundLine = 14,
+  kSignalFill = 15,
+  kBackgroundFill = 16,
+  kRun0 = 17,  // up to kMaxRuns runs compared
+  kMaxRuns = 8,
+  kColourCount = kRun0 + kMaxRuns,
 };
 
 void set_palette();

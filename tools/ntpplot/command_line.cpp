@@ -2,11 +2,10 @@
 
 #include <filesystem>
 
-#include "tools/cli/gnu_options.h"
-
 namespace bdt::plot {
+namespace {
 
-const char* const usage_text =
+constexpr std::string_view kUsage =
     "Usage: ntpplot [OPTIONS] FILE [FILE...]\n"
     "Draw the performance of a boosted-tree ensemble from the trelvander.ntp\n"
     "that bdteval wrote, as one figure in PREFIX.png and PREFIX.svg.\n"
@@ -31,24 +30,19 @@ const char* const usage_text =
     "Exit status: 0 success, 1 unreadable or damaged file or unwritable output,\n"
     "2 usage error.\n";
 
-namespace {
 constexpr cli::OptionDef kOptions[] = {{"output", 'o', true}, {"label", 'l', true}};
+
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
-  cli::CommandLine parsed;
-  try {
-    parsed = cli::parse(args, kOptions);
-  } catch (const cli::UsageError& e) { throw UsageError{e.message}; }
+const cli::Program kProgram{"ntpplot", kUsage, kOptions};
+
+CommandLine read_command_line(const cli::CommandLine& parsed) {
   CommandLine cl;
-  cl.help = parsed.request == cli::CommandLine::Request::help;
-  cl.version = parsed.request == cli::CommandLine::Request::version;
-  if (cl.help || cl.version) return cl;
   bool prefix_given = false;
   for (const cli::GivenOption& o : parsed.options) {
     if (o.name == "output") {
-      if (prefix_given) throw UsageError{"--output given twice"};
-      if (o.value.empty()) throw UsageError{"empty output PREFIX"};
+      if (prefix_given) throw cli::UsageError{"--output given twice"};
+      if (o.value.empty()) throw cli::UsageError{"empty output PREFIX"};
       cl.prefix = o.value;
       prefix_given = true;
     } else if (o.name == "label") {
@@ -56,14 +50,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
   }
   cl.files = parsed.operands;
-  if (cl.files.empty()) throw UsageError{"no FILE given"};
-  if (cl.files.size() > max_files) {
-    throw UsageError{"at most " + std::to_string(max_files) + " files on one figure, got " +
-                     std::to_string(cl.files.size())};
+  if (cl.files.empty()) throw cli::UsageError{"no FILE given"};
+  if (cl.files.size() > kMaxFiles) {
+    throw cli::UsageError{"at most " + std::to_string(kMaxFiles) + " files on one figure, got " +
+                          std::to_string(cl.files.size())};
   }
   if (cl.labels.size() > cl.files.size()) {
-    throw UsageError{std::to_string(cl.labels.size()) + " labels for " +
-                     std::to_string(cl.files.size()) + (cl.files.size() == 1 ? " file" : " files")};
+    throw cli::UsageError{std::to_string(cl.labels.size()) + " labels for " +
+                          std::to_string(cl.files.size()) +
+                          (cl.files.size() == 1 ? " file" : " files")};
   }
   if (!prefix_given) cl.prefix = default_prefix(cl.files);
   return cl;

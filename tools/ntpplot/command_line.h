@@ -5,31 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/run_main.h"
+
 namespace bdt::plot {
 
 // Runs one comparison figure can tell apart by colour.
-inline constexpr std::size_t max_files = 8;
+inline constexpr std::size_t kMaxFiles = 8;
 
 struct CommandLine {
-  bool help = false;
-  bool version = false;
   std::vector<std::string> files;
   std::vector<std::string> labels;  // --label, in the order of the files
   std::string prefix;               // PREFIX.png and PREFIX.svg are written
 };
 
-// Thrown with a one-line message for anything malformed.
-struct UsageError {
-  std::string message;
-};
+extern const cli::Program kProgram;
 
-CommandLine parse_command_line(const std::vector<std::string>& args);  // args without argv[0]
+// Throws cli::UsageError with a one-line message for anything malformed.
+CommandLine read_command_line(const cli::CommandLine& parsed);
 
 // Where the figure goes without --output: for one file, bdteval-performance
 // in the folder of the file, so that it sits beside the file it describes;
 // for several, bdteval-comparison in the current directory.
 std::string default_prefix(const std::vector<std::string>& files);
-
-extern const char* const usage_text;
 
 }  // namespace bdt::plot

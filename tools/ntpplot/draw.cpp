@@ -25,8 +25,8 @@ namespace bdt::plot {
 namespace {
 
 // Figure size in device units (pixels for PNG): a 2 x 3 grid of panels.
-constexpr PLINT page_width = 1500, page_height = 1000;
-constexpr PLFLT text_scale = 0.68;
+constexpr PLINT kPageWidth = 1500, kPageHeight = 1000;
+constexpr PLFLT kTextScale = 0.68;
 
 // Top row: purity, ROC, ROC integral; bottom row: background ratio, scores,
 // summary.
@@ -54,7 +54,7 @@ void purity_panel(const FileSummary& s, const Box& box) {
   std::vector<LegendEntry> entries;
   for (std::size_t i = 0; i < s.curves.size(); ++i) {
     const Curve& c = s.curves[i];
-    const auto colour = static_cast<PLINT>(curve0 + std::min<std::size_t>(i, 5));
+    const auto colour = static_cast<PLINT>(kCurve0 + std::min<std::size_t>(i, 5));
     std::vector<PLFLT> x, y;
     for (const Threshold& t : c.points) {
       x.push_back(t.eff);
@@ -85,7 +85,7 @@ void ratio_panel(const FileSummary& s, const Box& box) {
   std::vector<LegendEntry> entries;
   bool any_few = false;
   for (std::size_t t = 0; t < s.ratios.size() && t < 3; ++t) {
-    const auto colour = static_cast<PLINT>(target0 + t);
+    const auto colour = static_cast<PLINT>(kTarget0 + t);
     any_few = draw_ratio_series(s, t, axis, colour, w) || any_few;
     entries.push_back(
         {"at " + number(s.target_effs[t]) + " % signal efficiency", colour, target_symbols[t]});
@@ -108,15 +108,15 @@ void roc_panel(const FileSummary& s, const Box& box) {
   bool any_dashed = false;
   for (std::size_t i = 0; i < s.roc_curves.size(); ++i) {
     const RocCurve& c = s.roc_curves[i];
-    const auto colour = static_cast<PLINT>(curve0 + std::min<std::size_t>(i, 5));
+    const auto colour = static_cast<PLINT>(kCurve0 + std::min<std::size_t>(i, 5));
     any_dashed = draw_roc_curve(c, colour, w) || any_dashed;
     entries.push_back({trees_text(c.ntree) + ": " + fixed(c.roc_integral, 4), colour});
   }
   // Without purity curves to follow (no ntuple 10 scans), the last scan.
   if (s.roc_curves.empty() && s.last_roc) {
-    any_dashed = draw_roc_curve(*s.last_roc, curve0, w);
+    any_dashed = draw_roc_curve(*s.last_roc, kCurve0, w);
     entries.push_back(
-        {trees_text(s.last_roc->ntree) + ": " + fixed(s.last_roc->roc_integral, 4), curve0});
+        {trees_text(s.last_roc->ntree) + ": " + fixed(s.last_roc->roc_integral, 4), kCurve0});
   }
   legend(entries, w);
   footnote(0, "rejection: 1 - background efficiency");
@@ -130,9 +130,9 @@ void roc_integral_panel(const FileSummary& s, const Box& box) {
   Window w = roc_integral_window({&s});
   frame(box, w, false, "ROC integral against trees", "number of trees", "ROC integral");
   if (const auto notice = notices(s).roc) return centred_message(w, *notice);
-  draw_roc_integrals(s, curve0, w);
-  legend({{"best scan", curve0, "○", -1, 1, false},
-          {"fewest trees within 1 s.e.", curve0, "▼", -1, 1, false}},
+  draw_roc_integrals(s, kCurve0, w);
+  legend({{"best scan", kCurve0, "○", -1, 1, false},
+          {"fewest trees within 1 s.e.", kCurve0, "▼", -1, 1, false}},
          w);
   footnote(0, "bars: 1 standard error (Hanley-McNeil)");
 }
@@ -144,28 +144,28 @@ void summary_panel(const FileSummary& s, const Box& box) {
   if (!run.best) {
     std::string why = notices(s).roc.value_or("no ROC integral");
     std::replace(why.begin(), why.end(), '\n', ' ');
-    lines.push_back({why, note});
+    lines.push_back({why, kNote});
   } else {
     const summary::ScanStats& best = run.scans[*run.best];
     const summary::ScanStats& fewest = run.scans[*run.fewest];
     const auto percent = [](const std::optional<double>& e) { return fixed(*e * 100, 1) + " %"; };
     lines = {
-        {"Best scan: " + trees_text(best.ntree), black},
+        {"Best scan: " + trees_text(best.ntree), kBlack},
         {"   ROC integral " + fixed(*best.roc_integral, 5) + " +- " +
              fixed(*best.roc_integral_error, 5),
-         black},
+         kBlack},
         {"Enough: " + trees_text(fewest.ntree) + " (" + fixed(*fewest.roc_integral, 5) + "),",
-         black},
-        {"   the fewest within 1 s.e. of the best", note},
-        {"Signal efficiency at the best scan:", black},
-        {"   " + percent(best.sig_eff_at_bkg[0]) + " at 1 % background eff.", black},
+         kBlack},
+        {"   the fewest within 1 s.e. of the best", kNote},
+        {"Signal efficiency at the best scan:", kBlack},
+        {"   " + percent(best.sig_eff_at_bkg[0]) + " at 1 % background eff.", kBlack},
         {"   " + percent(best.sig_eff_at_bkg[1]) + " at 10 %, " + percent(best.sig_eff_at_bkg[2]) +
              " at 30 %",
-         black},
-        {"Separation " + fixed(*best.separation, 4), black},
+         kBlack},
+        {"Separation " + fixed(*best.separation, 4), kBlack},
         {std::to_string(best.signal) + " signal, " + std::to_string(best.background) +
              " background events",
-         black},
+         kBlack},
     };
   }
   text_panel(box, "Summary (from ntuple 12)", lines);
@@ -197,7 +197,7 @@ void score_panel(const FileSummary& s, const Box& box) {
   if (!left_out.empty()) footnote(line, "left out: " + left_out);
   if (const auto notice = notices(s).scores) return centred_message(w, *notice);
 
-  const PLINT lines[] = {signal_line, background_line}, fills[] = {signal_fill, background_fill};
+  const PLINT lines[] = {kSignalLine, kBackgroundLine}, fills[] = {kSignalFill, kBackgroundFill};
   const char* names[] = {"signal", "background"};
   std::vector<LegendEntry> entries;
   for (int k = 0; k < 2; ++k) {
@@ -239,7 +239,7 @@ void heading(const FileSummary& s, const std::string& source) {
             (s.scan_ntrees.size() == 1 ? " scan" : " scans");
     text += ", last after " + trees_text(s.scan_ntrees.back()) + ")";
   }
-  plcol0(black);
+  plcol0(kBlack);
   plschr(0, 1.45);
   plptex(0.5, 0.45, 1, 0, 0.5, plain(text).c_str());
   plschr(0, 1.0);
@@ -249,7 +249,7 @@ void heading(const FileSummary& s, const std::string& source) {
 
 void draw_figure(const FileSummary& summary, const std::string& source, const std::string& device,
                  const std::string& path) {
-  open_page(device, path, page_width, page_height, text_scale);
+  open_page(device, path, kPageWidth, kPageHeight, kTextScale);
   heading(summary, source);
   purity_panel(summary, grid_box(0, 0));
   roc_panel(summary, grid_box(0, 1));

@@ -23,7 +23,7 @@ struct LabelledRun {
 };
 
 // Several runs on one figure, a 2 x 2 grid, one colour per run (at most
-// max_runs): the ROC curve at each run's last scan, the ROC integral against
+// kMaxRuns): the ROC curve at each run's last scan, the ROC integral against
 // trees, the background ratio at fixed signal efficiencies, and the
 // comparison in words.
 void draw_comparison(const std::vector<LabelledRun>& runs, const std::string& device,

@@ -9,15 +9,15 @@
 namespace bdt::plot {
 namespace {
 
-constexpr PLINT page_width = 1400, page_height = 1000;
-constexpr PLFLT text_scale = 0.72;
+constexpr PLINT kPageWidth = 1400, kPageHeight = 1000;
+constexpr PLFLT kTextScale = 0.72;
 
 constexpr Box grid_box(int row, int column) {
   constexpr PLFLT x0[] = {0.080, 0.580}, y0[] = {0.615, 0.150};
   return {x0[column], x0[column] + 0.380, y0[row], y0[row] + 0.280};
 }
 
-PLINT run_colour(std::size_t i) { return static_cast<PLINT>(run0 + i % max_runs); }
+PLINT run_colour(std::size_t i) { return static_cast<PLINT>(kRun0 + i % kMaxRuns); }
 
 std::vector<const FileSummary*> summaries(const std::vector<LabelledRun>& runs) {
   std::vector<const FileSummary*> out;
@@ -120,10 +120,10 @@ void comparison_panel(const std::vector<LabelledRun>& runs) {
     lines.push_back(
         {"   " + trees_text(run.scans[*run.fewest].ntree) + " needed; " +
              (area == *top ? "the best run" : fixed(*top - area, 5) + " below the best"),
-         note});
+         kNote});
   }
-  lines.push_back({"best ROC integral +- standard error (Hanley-McNeil);", note});
-  lines.push_back({"needed: the fewest trees within 1 s.e. of it", note});
+  lines.push_back({"best ROC integral +- standard error (Hanley-McNeil);", kNote});
+  lines.push_back({"needed: the fewest trees within 1 s.e. of it", kNote});
   text_panel(grid_box(1, 1), "Comparison (from ntuple 12)", lines);
 }
 
@@ -132,7 +132,7 @@ void heading(const std::vector<LabelledRun>& runs) {
   plwind(0, 1, 0, 1);
   std::string text = "bdteval comparison: ";
   for (std::size_t i = 0; i < runs.size(); ++i) text += (i == 0 ? "" : " vs ") + runs[i].label;
-  plcol0(black);
+  plcol0(kBlack);
   plschr(0, 1.45);
   plptex(0.5, 0.45, 1, 0, 0.5, plain(text).c_str());
   plschr(0, 1.0);
@@ -142,7 +142,7 @@ void heading(const std::vector<LabelledRun>& runs) {
 
 void draw_comparison(const std::vector<LabelledRun>& runs, const std::string& device,
                      const std::string& path) {
-  open_page(device, path, page_width, page_height, text_scale);
+  open_page(device, path, kPageWidth, kPageHeight, kTextScale);
   heading(runs);
   roc_panel(runs);
   roc_integral_panel(runs);

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bdteval/version.h"
-#include "tools/cli/gnu_options.h"
+#include "tools/cli/run_main.h"
 #include "tools/ntpplot/canvas.h"
 #include "tools/ntpplot/command_line.h"
 #include "tools/ntpplot/draw.h"
@@ -31,13 +30,13 @@
 namespace bdt::plot {
 namespace {
 
-constexpr int exit_ok = 0, exit_failure = 1;
+constexpr int kExitOk = 0, kExitFailure = 1;
 
 struct Output {
   const char* device;
   const char* suffix;
 };
-constexpr Output outputs[] = {{"pngcairo", ".png"}, {"svgcairo", ".svg"}};
+constexpr Output kOutputs[] = {{"pngcairo", ".png"}, {"svgcairo", ".svg"}};
 
 // PLplot cannot tell its caller that it failed to open a file (it asks on
 // the terminal instead), so every output is opened here first.
@@ -51,20 +50,7 @@ bool writable(const std::string& path) {
   return true;
 }
 
-int run(const std::vector<std::string>& args) {
-  CommandLine cl;
-  try {
-    cl = parse_command_line(args);
-  } catch (const UsageError& e) { return cli::report_usage_error("ntpplot", e.message); }
-  if (cl.help) {
-    std::fputs(usage_text, stdout);
-    return exit_ok;
-  }
-  if (cl.version) {
-    std::printf("%s\n", version_line("ntpplot").c_str());
-    return exit_ok;
-  }
-
+int make_figure(const CommandLine& cl) {
   // Every file is read before anything is drawn: a figure is either whole
   // or not written.
   std::vector<FileSummary> summaries;
@@ -73,27 +59,27 @@ int run(const std::vector<std::string>& args) {
       summaries.push_back(summarise(ntp::NtupleFile::open(file)));
     } catch (const ntp::Error& e) {
       std::fprintf(stderr, "ntpplot: %s: %s\n", file.c_str(), e.what());
-      return exit_failure;
+      return kExitFailure;
     }
   }
   const std::vector<std::string> labels = summary::run_labels(cl.files, cl.labels);
   std::vector<LabelledRun> runs;
   for (std::size_t i = 0; i < summaries.size(); ++i) runs.push_back({labels[i], &summaries[i]});
 
-  for (const Output& out : outputs) {
+  for (const Output& out : kOutputs) {
     if (!has_device(out.device)) {
       std::fprintf(stderr,
                    "ntpplot: PLplot has no %s device (Debian package plplot-driver-cairo)\n",
                    out.device);
-      return exit_failure;
+      return kExitFailure;
     }
   }
   // One file: its label when given, else folder and file name.
   const std::string source =
       cl.labels.empty() ? summary::run_display_name(cl.files[0]) : cl.labels[0];
-  for (const Output& out : outputs) {
+  for (const Output& out : kOutputs) {
     const std::string path = cl.prefix + out.suffix;
-    if (!writable(path)) return exit_failure;
+    if (!writable(path)) return kExitFailure;
     if (runs.size() == 1) {
       draw_figure(summaries[0], source, out.device, path);
     } else {
@@ -101,12 +87,15 @@ int run(const std::vector<std::string>& args) {
     }
   }
   std::printf("ntpplot: wrote %s.png and %s.svg\n", cl.prefix.c_str(), cl.prefix.c_str());
-  return exit_ok;
+  return kExitOk;
 }
 
 }  // namespace
 }  // namespace bdt::plot
 
 int main(int argc, char** argv) {
-  return bdt::plot::run(std::vector<std::string>(argv + 1, argv + argc));
+  using namespace bdt;
+  return cli::run_main(plot::kProgram, argc, argv, [](const cli::CommandLine& cl) {
+    return plot::make_figure(plot::read_command_line(cl));
+  });
 }

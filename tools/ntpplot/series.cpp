@@ -166,7 +166,7 @@ void draw_roc_integrals(const FileSummary& s, PLINT colour, Window& w) {
   };
   mark(s.run.best, "○", 1.6);
   mark(s.run.fewest, "▼", 1.0);
-  plcol0(black);
+  plcol0(kBlack);
 }
 
 }  // namespace bdt::plot

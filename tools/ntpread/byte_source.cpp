@@ -22,8 +22,25 @@ void ByteSource::read(uint64_t offset, std::span<std::byte> out) const {
   read_inside(offset, out);
 }
 
+namespace {
+
+// What a path that is not a regular file leads to, for the message.
+const char* file_kind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a special file";
+}
+
+}  // namespace
+
+// Opened without blocking: opening a FIFO for reading would otherwise wait
+// for a writer forever. The kind is then taken from the open descriptor
+// itself, so the file cannot change between the check and the reading.
 FileSource::FileSource(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd_ < 0) throw Error(std::strerror(errno));
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
@@ -33,7 +50,7 @@ FileSource::FileSource(const std::string& path) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd_);
-    throw Error("not a regular file");
+    throw Error(std::string("not a regular file but ") + file_kind(st.st_mode));
   }
   size_ = static_cast<uint64_t>(st.st_size);
   // Rows are read front to back; tell the kernel so it reads ahead generously.

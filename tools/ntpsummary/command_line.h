@@ -4,24 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/run_main.h"
+#include "tools/ntpsummary/scan_detail.h"
 #include "tools/ntpsummary/summary_report.h"
 
 namespace bdt::summary {
 
 struct CommandLine {
-  bool help = false, version = false;
   ReportFormat format = ReportFormat::text;
   std::vector<std::string> files;
   std::vector<std::string> labels;  // --label, in the order of the files
+  DetailOptions detail;             // --scan, --cut, --target, --*-yield
 };
 
-// Thrown with a one-line message for anything malformed.
-struct UsageError {
-  std::string message;
-};
+extern const cli::Program kProgram;
 
-CommandLine parse_command_line(const std::vector<std::string>& args);  // args without argv[0]
-
-extern const char* const usage_text;
+// Throws cli::UsageError with a one-line message for anything malformed.
+CommandLine read_command_line(const cli::CommandLine& parsed);
 
 }  // namespace bdt::summary

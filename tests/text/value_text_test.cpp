@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/ntpdump/table_writer.h"
-#include "tools/ntpdump/value_format.h"
+#include "tools/text/table_format.h"
+#include "tools/text/table_writer.h"
+#include "tools/text/value_format.h"
 
-namespace bdt::ntp {
+namespace bdt::text {
 namespace {
 
 // Writes through a real file descriptor, as ntpdump does, and reads it back.
@@ -95,7 +96,7 @@ TEST(ValueText, SpellingOfNonFiniteAndShortestDecimals) {
       {0x42855555, "66.666664"}, {0xbfc00000, "-1.5"},
   };
   for (const auto& [bits, want] : cases) {
-    char buf[max_value_chars];
+    char buf[kMaxValueChars];
     EXPECT_EQ(std::string(buf, format_decimal(buf, bits)), want) << std::hex << bits;
   }
 }
@@ -107,7 +108,7 @@ TEST(ValueText, RandomBitPatternsRoundTripInBothStyles) {
     for (auto& v : row) v = static_cast<uint32_t>(rng());
   }
   for (const auto format : {TableFormat::csv, TableFormat::tsv}) {
-    const char sep = format == TableFormat::csv ? ',' : '\t';
+    const char sep = field_separator(format);
     const auto dec =
         split(write_table(format, ValueStyle::decimal, {"a", "b", "c", "d", "e", "f"}, rows), '\n');
     const auto hex =
@@ -127,7 +128,7 @@ TEST(ValueText, RandomBitPatternsRoundTripInBothStyles) {
   }
 }
 
-TEST(ValueText, HeaderNamesAreQuotedOnlyWhereTheFormatNeedsIt) {
+TEST(ValueText, TextFieldsAreQuotedOnlyWhereTheFormatNeedsIt) {
   const std::vector<std::tuple<std::string, TableFormat, std::string>> cases = {
       {"ntree", TableFormat::csv, "ntree"},
       {"a,b", TableFormat::csv, "\"a,b\""},
@@ -137,9 +138,16 @@ TEST(ValueText, HeaderNamesAreQuotedOnlyWhereTheFormatNeedsIt) {
       {"tab\there", TableFormat::tsv, "tab?here"},
   };
   for (const auto& [name, format, want] : cases) {
-    EXPECT_EQ(header_field(name, format), want) << name;
+    EXPECT_EQ(text_field(name, format), want) << name;
   }
 }
 
+TEST(ValueText, ALineQuotesEachFieldForItsFormat) {
+  const std::vector<std::string> fields = {"run a", "x,y", "", "tab\there"};
+  EXPECT_EQ(table_line(fields, TableFormat::csv), "run a,\"x,y\",,tab\there\n");
+  EXPECT_EQ(table_line(fields, TableFormat::tsv), "run a\tx,y\t\ttab?here\n");
+  EXPECT_EQ(table_line({}, TableFormat::csv), "\n");
+}
+
 }  // namespace
-}  // namespace bdt::ntp
+}  // namespace bdt::text

@@ -1,38 +1,33 @@
-#include "tools/ntpdump/table_writer.h"
+#include "tools/text/table_writer.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "tools/ntpdump/value_format.h"
+#include "tools/text/value_format.h"
 
-namespace bdt::ntp {
+namespace bdt::text {
 namespace {
 
-constexpr size_t rows_per_block = 8192;
-constexpr unsigned max_threads = 8;  // beyond this the single writer is the limit
+constexpr size_t kRowsPerBlock = 8192;
+constexpr unsigned kMaxThreads = 8;  // beyond this the single writer is the limit
 
 }  // namespace
 
 TableWriter::TableWriter(OutputSink& out, TableFormat format, ValueStyle style, uint32_t columns,
                          unsigned threads)
     : out_(out),
+      format_(format),
       style_(style),
-      separator_(format == TableFormat::csv ? ',' : '\t'),
       columns_(columns),
       threads_(threads != 0 ? threads
-                            : std::clamp(std::thread::hardware_concurrency(), 1u, max_threads)),
-      round_rows_(threads_ * rows_per_block),
+                            : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads)),
+      round_rows_(threads_ * kRowsPerBlock),
       texts_(threads_) {
   pending_.reserve(round_rows_ * columns_);
 }
 
 void TableWriter::header(const std::vector<std::string>& names) {
-  std::string line;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) line += separator_;
-    line += header_field(names[i], separator_ == ',' ? TableFormat::csv : TableFormat::tsv);
-  }
-  out_.write(line + "\n");
+  out_.write(table_line(names, format_));
 }
 
 void TableWriter::row(std::span<const uint32_t> bits) {
@@ -42,12 +37,12 @@ void TableWriter::row(std::span<const uint32_t> bits) {
 
 void TableWriter::finish() {
   const size_t rows = pending_.size() / columns_;
-  const size_t blocks = std::min<size_t>(threads_, (rows + rows_per_block - 1) / rows_per_block);
+  const size_t blocks = std::min<size_t>(threads_, (rows + kRowsPerBlock - 1) / kRowsPerBlock);
   auto format_block = [&](size_t b) {
-    const size_t first = b * rows_per_block, count = std::min(rows_per_block, rows - first);
+    const size_t first = b * kRowsPerBlock, count = std::min(kRowsPerBlock, rows - first);
     texts_[b].clear();
     append_rows(texts_[b], std::span(pending_).subspan(first * columns_, count * columns_),
-                columns_, separator_, style_);
+                columns_, format_, style_);
   };
   if (blocks <= 1) {
     if (blocks == 1) format_block(0);
@@ -61,9 +56,10 @@ void TableWriter::finish() {
 }
 
 void append_rows(std::string& text, std::span<const uint32_t> words, uint32_t columns,
-                 char separator, ValueStyle style) {
+                 TableFormat format, ValueStyle style) {
+  const char separator = field_separator(format);
   const size_t start = text.size();
-  text.resize(start + words.size() * (max_value_chars + 1));
+  text.resize(start + words.size() * (kMaxValueChars + 1));
   char* p = text.data() + start;
   for (size_t i = 0; i < words.size(); ++i) {
     p = style == ValueStyle::hex ? format_hex(p, words[i]) : format_decimal(p, words[i]);
@@ -72,21 +68,4 @@ void append_rows(std::string& text, std::span<const uint32_t> words, uint32_t co
   text.resize(static_cast<size_t>(p - text.data()));
 }
 
-std::string header_field(const std::string& name, TableFormat format) {
-  if (format == TableFormat::tsv) {
-    std::string field = name;
-    for (char& c : field) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    return field;
-  }
-  if (name.find_first_of(",\"\r\n") == std::string::npos) return name;
-  std::string field = "\"";
-  for (char c : name) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  return field + "\"";
-}
-
-}  // namespace bdt::ntp
+}  // namespace bdt::text

@@ -1,4 +1,4 @@
-#include "tools/ntpdump/output_sink.h"
+#include "tools/text/output_sink.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/ntpread/ntp_error.h"
-
-namespace bdt::ntp {
+namespace bdt::text {
 
 OutputSink::OutputSink(int fd, size_t buffer_bytes)
     : fd_(fd),
@@ -20,7 +18,7 @@ OutputSink::OutputSink(int fd, size_t buffer_bytes)
 OutputSink::~OutputSink() {
   try {
     flush();
-  } catch (const Error&) {}
+  } catch (const WriteError&) {}
 }
 
 void OutputSink::write(std::string_view text) {
@@ -41,11 +39,11 @@ void OutputSink::flush() {
       if (errno == EINTR) continue;
       const int err = errno;
       next_ = buffer_.get();  // drop what cannot be written
-      throw Error(std::string("write error: ") + std::strerror(err));
+      throw WriteError(std::string("write error: ") + std::strerror(err));
     }
     p += n;
   }
   next_ = buffer_.get();
 }
 
-}  // namespace bdt::ntp
+}  // namespace bdt::text

@@ -1,10 +1,10 @@
-#include "tools/ntpdump/value_format.h"
+#include "tools/text/value_format.h"
 
 #include <bit>
 #include <charconv>
 #include <cstring>
 
-namespace bdt::ntp {
+namespace bdt::text {
 namespace {
 
 char* append(char* out, const char* text) {
@@ -21,7 +21,7 @@ char* format_decimal(char* out, uint32_t bits) {
     if ((bits & fraction_mask) != 0) return append(out, "nan");
     return append(out, (bits >> 31) != 0 ? "-inf" : "inf");
   }
-  return std::to_chars(out, out + max_value_chars, std::bit_cast<float>(bits)).ptr;
+  return std::to_chars(out, out + kMaxValueChars, std::bit_cast<float>(bits)).ptr;
 }
 
 char* format_hex(char* out, uint32_t bits) {
@@ -30,4 +30,4 @@ char* format_hex(char* out, uint32_t bits) {
   return out;
 }
 
-}  // namespace bdt::ntp
+}  // namespace bdt::text

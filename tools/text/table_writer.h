@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/ntpdump/output_sink.h"
+#include "tools/text/output_sink.h"
+#include "tools/text/table_format.h"
 
-namespace bdt::ntp {
+namespace bdt::text {
 
-enum class TableFormat { csv, tsv };
 enum class ValueStyle { decimal, hex };
 
 class TableWriter {
@@ -32,8 +32,8 @@ class TableWriter {
 
  private:
   OutputSink& out_;
+  TableFormat format_;
   ValueStyle style_;
-  char separator_;
   uint32_t columns_;
   unsigned threads_;
   size_t round_rows_;
@@ -43,11 +43,6 @@ class TableWriter {
 
 // Appends the rows in `words` (row-major, `columns` per row) as text lines.
 void append_rows(std::string& text, std::span<const uint32_t> words, uint32_t columns,
-                 char separator, ValueStyle style);
+                 TableFormat format, ValueStyle style);
 
-// A column name as one field: CSV quotes it when it holds a separator, quote
-// or line break (doubling quotes); TSV, which has no quoting, turns control
-// characters into '?'.
-std::string header_field(const std::string& name, TableFormat format);
-
-}  // namespace bdt::ntp
+}  // namespace bdt::text

@@ -4,9 +4,16 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
-namespace bdt::ntp {
+namespace bdt::text {
+
+// A write to the descriptor failed: "write error: " and the system's reason.
+class WriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class OutputSink {
  public:
@@ -17,7 +24,7 @@ class OutputSink {
 
   void write(std::string_view text);
 
-  // Writes out everything buffered; throws ntp::Error if the write fails.
+  // Writes out everything buffered; throws WriteError if the write fails.
   void flush();
 
  private:
@@ -27,4 +34,4 @@ class OutputSink {
   char* end_;
 };
 
-}  // namespace bdt::ntp
+}  // namespace bdt::text

@@ -1,0 +1,157 @@
+// bdteval.from_sklearn: a fitted scikit-learn AdaBoostClassifier (discrete
+// SAMME boosting of DecisionTreeClassifiers, two classes) written as a
+// treeindex.dat whose every tree votes as the tree predicts, for every
+// float32 input. The classifier is read through its public attributes; no
+// pickle is ever loaded.
+#include "python/model_exchange.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exchange/adaboost_import.h"
+#include "exchange/file_output.h"
+#include "exchange/treeindex_text.h"
+#include "state/analysis_state.h"
+
+namespace py = pybind11;
+
+namespace bdt::python {
+namespace {
+
+template <typename T>
+std::vector<T> vector_of(const py::handle& array) {
+  const auto a = py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(array);
+  if (!a) throw py::value_error("a tree's node arrays are not numeric");
+  return std::vector<T>(a.data(), a.data() + a.size());
+}
+
+exchange::TrainedTree trained_tree(const py::handle& estimator, size_t index) {
+  const py::object tree = estimator.attr("tree_");
+  const auto value =
+      py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(tree.attr("value"));
+  if (!value || value.ndim() != 3 || value.shape(1) != 1 || value.shape(2) != 2)
+    throw py::value_error("tree " + std::to_string(index + 1) +
+                          " does not hold one output of two classes");
+  exchange::TrainedTree t;
+  t.left = vector_of<int64_t>(tree.attr("children_left"));
+  t.right = vector_of<int64_t>(tree.attr("children_right"));
+  t.feature = vector_of<int64_t>(tree.attr("feature"));
+  t.threshold = vector_of<double>(tree.attr("threshold"));
+  const auto v = value.unchecked<3>();
+  for (py::ssize_t i = 0; i < value.shape(0); ++i) {
+    t.first_class.push_back(v(i, 0, 0));
+    t.second_class.push_back(v(i, 0, 1));
+  }
+  return t;
+}
+
+// Refuses, in plain words, what the file cannot hold.
+void check_classifier(const py::object& clf) {
+  const py::module_ ensemble = py::module_::import("sklearn.ensemble");
+  const py::module_ tree = py::module_::import("sklearn.tree");
+  if (!py::isinstance(clf, ensemble.attr("AdaBoostClassifier")))
+    throw py::type_error("from_sklearn takes a fitted sklearn.ensemble.AdaBoostClassifier");
+  if (!py::hasattr(clf, "estimators_"))
+    throw py::value_error("the AdaBoostClassifier is not fitted");
+  const std::string algorithm = py::str(clf.attr("algorithm"));
+  if (algorithm != "SAMME")
+    throw py::value_error(
+        "the AdaBoostClassifier was fitted with algorithm=\"" + algorithm +
+        "\": its trees add class probabilities, which a tree's +1/-1 vote cannot hold; fit it "
+        "with algorithm=\"SAMME\"");
+  const size_t classes = py::len(clf.attr("classes_"));
+  if (classes != 2)
+    throw py::value_error("the classifier has " + std::to_string(classes) +
+                          " classes; a model file holds two (background, signal)");
+  for (const py::handle& e : clf.attr("estimators_"))
+    if (!py::isinstance(e, tree.attr("DecisionTreeClassifier")))
+      throw py::value_error("the ensemble holds a " +
+                            std::string(py::str(py::type::handle_of(e).attr("__name__"))) +
+                            "; a model file holds DecisionTreeClassifiers");
+}
+
+py::dict from_sklearn(const py::object& clf, const py::object& path_object, const py::object& x) {
+  check_classifier(clf);
+  const std::string path =
+      py::module_::import("os").attr("fsdecode")(path_object).cast<std::string>();
+  const int features = clf.attr("n_features_in_").cast<int>();
+
+  std::vector<exchange::TrainedTree> trees;
+  const py::list estimators(clf.attr("estimators_"));
+  for (size_t i = 0; i < estimators.size(); ++i) trees.push_back(trained_tree(estimators[i], i));
+  std::vector<double> weights = vector_of<double>(clf.attr("estimator_weights_"));
+  weights.resize(trees.size());  // an ensemble stopped early keeps zeros after its trees
+
+  py::array_t<float, py::array::c_style | py::array::forcecast> events;
+  if (!x.is_none()) {
+    events = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(x);
+    if (!events || events.ndim() != 2 || events.shape(1) != features)
+      throw py::value_error("X must be the training events: an array of shape (n, " +
+                            std::to_string(features) + ")");
+  }
+  exchange::ImportInput input;
+  input.trees = trees;
+  input.weights = weights;
+  input.feature_count = features;
+  if (events) input.events = {events.data(), static_cast<size_t>(events.size())};
+  input.learning_rate = clf.attr("learning_rate").cast<float>();
+
+  exchange::ImportResult result;
+  std::vector<exchange::InexactValue> inexact;
+  std::string text;
+  try {
+    result = exchange::import_adaboost(input);
+    text = exchange::treeindex_text(result.model, inexact);
+  } catch (const std::invalid_argument& e) { throw py::value_error(e.what()); }
+  try {
+    exchange::write_whole_file(path, text);
+  } catch (const std::runtime_error& e) {
+    PyErr_SetString(PyExc_OSError, e.what());
+    throw py::error_already_set();
+  }
+
+  py::list inexact_list;
+  for (const auto& v : inexact) inexact_list.append(py::make_tuple(v.what, v.wanted, v.written));
+  const int32_t trees_count = result.model.header.tree_num;
+  const int32_t records = result.model.header.leaf_num;
+  py::dict report;
+  report["trees"] = trees_count;
+  report["nodes_per_tree"] = records;
+  report["features"] = features;
+  report["cuts"] = result.cuts;
+  report["cuts_exact"] = result.cuts - result.cuts_exact_on_data - result.cuts_nearest;
+  report["cuts_exact_on_data"] = result.cuts_exact_on_data;
+  report["cuts_nearest"] = result.cuts_nearest;
+  report["inexact_values"] = inexact_list;
+  report["fits_bdteval"] = trees_count <= max_trees && records <= max_nodes;
+  if (!report["fits_bdteval"].cast<bool>())
+    py::module_::import("warnings")
+        .attr("warn")(path + ": " + std::to_string(trees_count) + " trees of " +
+                      std::to_string(records) +
+                      " node records: the bdteval program takes at most " +
+                      std::to_string(max_trees) + " trees of " + std::to_string(max_nodes) +
+                      " records (bdteval.Model and bdtscore take any size)");
+  return report;
+}
+
+}  // namespace
+
+void add_model_exchange(py::module_& m) {
+  m.def("from_sklearn", &from_sklearn, py::arg("clf"), py::arg("path"), py::arg("X") = py::none(),
+        "Writes a fitted binary sklearn AdaBoostClassifier(algorithm=\"SAMME\") of "
+        "DecisionTreeClassifiers to `path` as a treeindex.dat: every tree votes +1 (the second "
+        "class, signal) or -1 as its predict() does, for every float32 input; the score is the "
+        "SAMME decision function times the weight sum. X, the training events, lets a cut that "
+        "12 columns cannot spell exactly be replaced by the nearest one that keeps every "
+        "training event on its side. Returns a dict: trees, nodes_per_tree, features, cuts, "
+        "cuts_exact (exact for every float32), cuts_exact_on_data, cuts_nearest (exact for no "
+        "known events: X not given), inexact_values (weights or purities written as the nearest "
+        "value their columns hold: (what, wanted, written)), fits_bdteval.");
+}
+
+}  // namespace bdt::python
