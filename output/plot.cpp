@@ -11,6 +11,7 @@
 #include "output/ntuple_file_plan.h"
 #include "output/ntuple_ids.h"
 #include "output/report_line.h"
+#include "output/run_file_check.h"
 #include "state/analysis_state.h"
 
 namespace bdt {
@@ -100,7 +101,9 @@ void write_and_close() {
   // so that a run whose report was lost (or that a closed pipe ends)
   // leaves the previous file.
   const bool reported = report_delivered();
-  file_replaced = finish_replacement(!hbook_layer_failed() && reported);
+  file_replaced = finish_replacement(
+      !hbook_layer_failed() && reported,
+      [](int fd, const std::string& name) { return run_file_fault(fd, name, file_plan); });
 }
 
 }  // namespace
