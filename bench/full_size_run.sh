@@ -4,7 +4,8 @@
 # bdtgen. Prints the wall time and the peak resident memory of the run.
 #
 # usage: bench/full_size_run.sh [--straightforward] [--zero-trees] [--compare OTHER_BUILD]
-#                                [--rounds N] [--fresh] [--number-form F] [--cpu N] BUILD_DIR
+#                                [--unsynced] [--rounds N] [--fresh] [--number-form F]
+#                                [--cpu N] BUILD_DIR
 #
 #   BUILD_DIR          a built tree holding driver/bdteval and tools/gen/bdtgen.
 #                      The timing targets assume HBOOK calls that do nothing,
@@ -22,6 +23,10 @@
 #   --compare OTHER    also time OTHER/driver/bdteval (e.g. a build of an earlier
 #                      commit), alternating with BUILD_DIR's, check that both
 #                      print the same, and print the ratio.
+#   --unsynced         compare, in the same way, with BUILD_DIR's
+#                      bench/output/bdteval_unsynced: the program without its
+#                      syncs, to show what durability costs (with the bundled
+#                      layer, which writes the file).
 #   --rounds N         runs of each program (default 1; with --compare 3); the
 #                      fastest counts, as the machine is shared.
 #   --number-form F    test.dat's values written in form F (bdtgen --number-form:
@@ -44,6 +49,7 @@ straightforward=0
 fresh=0
 trees=1000
 compare=""
+unsynced=0
 rounds=""
 number_form=shortest
 pin=()
@@ -51,7 +57,8 @@ while [[ $# -gt 1 ]]; do
   case $1 in
     --straightforward) straightforward=1; shift ;;
     --zero-trees) trees=0; shift ;;
-    --compare) compare=$(cd "$2" && pwd); shift 2 ;;
+    --compare) compare=$(cd "$2" && pwd)/driver/bdteval; shift 2 ;;
+    --unsynced) unsynced=1; shift ;;
     --rounds) rounds=$2; shift 2 ;;
     --fresh) fresh=1; shift ;;
     --number-form) number_form=$2; shift 2 ;;
@@ -60,19 +67,20 @@ while [[ $# -gt 1 ]]; do
   esac
 done
 if [[ $# -ne 1 ]]; then
-  sed -n '2,40p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,45p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
-rounds=${rounds:-$([[ -n $compare ]] && echo 3 || echo 1)}
 build=$(cd "$1" && pwd)
+((unsynced)) && compare=$build/bench/output/bdteval_unsynced
+rounds=${rounds:-$([[ -n $compare ]] && echo 3 || echo 1)}
 bdteval=$build/driver/bdteval
 bdtgen=$build/tools/gen/bdtgen
 baseline=$build/bench/scoring/bdteval_straightforward
 for tool in "$bdteval" "$bdtgen" /usr/bin/time; do
   [[ -x $tool ]] || { echo "missing: $tool" >&2; exit 2; }
 done
-if [[ -n $compare && ! -x $compare/driver/bdteval ]]; then
-  echo "missing: $compare/driver/bdteval" >&2
+if [[ -n $compare && ! -x $compare ]]; then
+  echo "missing: $compare" >&2
   exit 2
 fi
 if ((straightforward)) && [[ ! -x $baseline ]]; then
@@ -109,21 +117,26 @@ for ((round = 0; round < rounds; round++)); do
   [[ $(best "$wall" "$fast_wall") == "$wall" ]] && { fast_wall=$wall; fast_rss=$rss; }
   fast_cpu=$(best "$cpu" "$fast_cpu")
   if [[ -n $compare ]]; then
-    timed_run "$compare/driver/bdteval" other
+    timed_run "$compare" other
     [[ $(best "$wall" "$other_wall") == "$wall" ]] && { other_wall=$wall; other_rss=$rss; }
     other_cpu=$(best "$cpu" "$other_cpu")
   fi
 done
 printf 'bdteval                  wall %6.2f s   cpu %6.2f s   peak RSS %6.1f MB\n' "$fast_wall" "$fast_cpu" "$(awk "BEGIN { print $fast_rss / 1024 }")"
 if [[ -n $compare ]]; then
-  printf 'bdteval of OTHER         wall %6.2f s   cpu %6.2f s   peak RSS %6.1f MB\n' "$other_wall" "$other_cpu" "$(awk "BEGIN { print $other_rss / 1024 }")"
+  label=$( ((unsynced)) && echo 'bdteval_unsynced' || echo 'bdteval of OTHER')
+  printf '%-24s wall %6.2f s   cpu %6.2f s   peak RSS %6.1f MB\n' "$label" "$other_wall" "$other_cpu" "$(awk "BEGIN { print $other_rss / 1024 }")"
   if cmp -s "$work/bdteval.out" "$work/other.out"; then
     echo "standard output: identical"
   else
     echo "standard output: DIFFERENT" >&2
     exit 1
   fi
-  awk "BEGIN { printf \"OTHER / BUILD_DIR: %.2fx wall, %.2fx cpu\n\", $other_wall / $fast_wall, $other_cpu / $fast_cpu }"
+  if ((unsynced)); then
+    awk "BEGIN { printf \"durable / unsynced: %.2fx wall, %.2fx cpu\n\", $fast_wall / $other_wall, $fast_cpu / $other_cpu }"
+  else
+    awk "BEGIN { printf \"OTHER / BUILD_DIR: %.2fx wall, %.2fx cpu\n\", $other_wall / $fast_wall, $other_cpu / $fast_cpu }"
+  fi
 fi
 
 if ((straightforward)); then
