@@ -79,6 +79,25 @@ class ByteWindow {
 #endif
   }
 
+  // The bytes of numbers' text: '-' to '9' (the digits, the point, the minus
+  // and the slash), '+' and the exponent letters E, e, D and d.
+  uint32_t number_bytes() const {
+#if defined(__SSE2__)
+    const __m128i lower = _mm_or_si128(bytes_, _mm_set1_epi8(0x20));
+    const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8('+')),
+                                        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
+                                                     _mm_cmpeq_epi8(lower, _mm_set1_epi8('d'))));
+    return minus_to_nine() | static_cast<uint32_t>(_mm_movemask_epi8(others));
+#else
+    uint32_t mask = minus_to_nine();
+    for (int i = 0; i < kMaskBytes; ++i) {
+      const char lower = static_cast<char>(bytes_[i] | 0x20);
+      if (bytes_[i] == '+' || lower == 'e' || lower == 'd') mask |= 1u << i;
+    }
+    return mask;
+#endif
+  }
+
   // Bytes '-' to '9': the digits, the point, the minus and the slash.
   uint32_t minus_to_nine() const {
 #if defined(__SSE2__)
