@@ -4,7 +4,8 @@
 # bdtgen. Prints the wall time and the peak resident memory of the run.
 #
 # usage: bench/full_size_run.sh [--straightforward] [--zero-trees] [--compare OTHER_BUILD]
-#                                [--unsynced] [--rounds N] [--fresh] BUILD_DIR
+#                                [--unsynced] [--rounds N] [--fresh] [--number-form F]
+#                                [--cpu N] BUILD_DIR
 #
 #   BUILD_DIR          a built tree holding driver/bdteval and tools/gen/bdtgen.
 #                      The timing targets assume HBOOK calls that do nothing,
@@ -28,6 +29,9 @@
 #                      layer, which writes the file).
 #   --rounds N         runs of each program (default 1; with --compare 3); the
 #                      fastest counts, as the machine is shared.
+#   --number-form F    test.dat's values written in form F (bdtgen --number-form:
+#                      shortest, e, list, g9, g6, f), by BUILD_DIR's bdtgen.
+#   --cpu N            run every timed program pinned to processor N (taskset).
 #   --fresh            remove trelvander.ntp before each run. By default each
 #                      run replaces the one of the run before, as a user
 #                      rerunning does; ext4 then starts writing the new file
@@ -47,6 +51,8 @@ trees=1000
 compare=""
 unsynced=0
 rounds=""
+number_form=shortest
+pin=()
 while [[ $# -gt 1 ]]; do
   case $1 in
     --straightforward) straightforward=1; shift ;;
@@ -55,11 +61,13 @@ while [[ $# -gt 1 ]]; do
     --unsynced) unsynced=1; shift ;;
     --rounds) rounds=$2; shift 2 ;;
     --fresh) fresh=1; shift ;;
+    --number-form) number_form=$2; shift 2 ;;
+    --cpu) pin=(taskset -c "$2"); shift 2 ;;
     *) break ;;
   esac
 done
 if [[ $# -ne 1 ]]; then
-  sed -n '2,41p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,45p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 build=$(cd "$1" && pwd)
@@ -82,7 +90,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$bdtgen" --seed 7 --trees "$trees" --nodes 89 --signal 55000 --background 55000 "$work/case" >/dev/null
+"$bdtgen" --seed 7 --trees "$trees" --nodes 89 --signal 55000 --background 55000 \
+  --number-form "$number_form" "$work/case" >/dev/null
 
 # Runs a program in the case directory; sets wall and cpu (user + system,
 # seconds) and rss (kB).
@@ -90,7 +99,7 @@ timed_run() {
   local program=$1 name=$2
   ((fresh)) && rm -f "$work/case/trelvander.ntp"
   sync
-  (cd "$work/case" && /usr/bin/time -v "$program" >"$work/$name.out" 2>"$work/$name.time")
+  (cd "$work/case" && /usr/bin/time -v "${pin[@]}" "$program" >"$work/$name.out" 2>"$work/$name.time")
   local clock
   clock=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/$name.time")
   wall=$(awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }' <<<"$clock")
