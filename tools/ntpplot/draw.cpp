@@ -248,8 +248,8 @@ void heading(const FileSummary& s, const std::string& source) {
 }  // namespace
 
 void draw_figure(const FileSummary& summary, const std::string& source, const std::string& device,
-                 const std::string& path) {
-  open_page(device, path, kPageWidth, kPageHeight, kTextScale);
+                 std::FILE* out) {
+  open_page(device, out, kPageWidth, kPageHeight, kTextScale);
   heading(summary, source);
   purity_panel(summary, grid_box(0, 0));
   roc_panel(summary, grid_box(0, 1));
