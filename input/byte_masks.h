@@ -18,11 +18,11 @@
 // start-up does not mix well with load-time selection: there the default
 // copy alone is built, or with BDT_SCAN_V3_ONLY the x86-64-v3 one.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define BDT_SANITIZED 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BDT_SANITIZED 1
 #endif
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(BDT_SANITIZED)
