@@ -1,0 +1,16 @@
+// The importance ranking of a model's variables as a figure: one bar per
+// variable its reachable splits test, longest first, the bar the
+// weight-weighted split count and its label the plain count.
+#pragma once
+
+#include <string>
+
+#include "tools/bdtmodel/model_summary.h"
+
+namespace bdt::modelview {
+
+// Writes `path` through the PLplot device `device` ("pngcairo", "svgcairo").
+void draw_importance(const ModelSummary& summary, const std::string& source,
+                     const std::string& device, const std::string& path);
+
+}  // namespace bdt::modelview
