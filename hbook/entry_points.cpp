@@ -28,8 +28,6 @@ void hbook_layer_reset() {
 
 extern "C" {
 
-int32_t quest_[100];
-
 void hlimit_(const int32_t* nwords) { session.hlimit(*nwords); }
 
 void hcdir_(char* path, const char* opt, size_t path_len, size_t opt_len) {

@@ -41,7 +41,8 @@ void hrout_(const int32_t* id, int32_t* icycle, const char* opt, size_t opt_len)
 void hrend_(const char* top, size_t top_len);
 
 // COMMON /QUEST/ IQUEST(100): HBOOK/RZ reads extra parameters from it
-// (IQUEST(10) is the record quota for HROPEN option "Q").
+// (IQUEST(10) is the record quota for HROPEN option "Q"). Defined by the
+// program (quest_block.cpp), never by a backend.
 extern int32_t quest_[100];
 
 }  // extern "C"

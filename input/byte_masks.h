@@ -15,7 +15,8 @@
 // x86-64-v3 (BMI1, BMI2) does in single instructions. A function marked
 // BDT_SCAN_TARGETS is built twice, and the copy for such processors chosen
 // at load time where they have them. Not under the sanitizers, whose
-// start-up does not mix well with load-time selection.
+// start-up does not mix well with load-time selection: there the default
+// copy alone is built, or with BDT_SCAN_V3_ONLY the x86-64-v3 one.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define BDT_SANITIZED 1
@@ -26,6 +27,8 @@
 #endif
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(BDT_SANITIZED)
 #define BDT_SCAN_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#elif defined(__x86_64__) && defined(__GNUC__) && defined(BDT_SCAN_V3_ONLY)
+#define BDT_SCAN_TARGETS __attribute__((target("arch=x86-64-v3")))
 #else
 #define BDT_SCAN_TARGETS
 #endif

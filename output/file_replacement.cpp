@@ -1,6 +1,7 @@
 #include "output/file_replacement.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,14 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+
+#include "output/library_file_name.h"
 
 namespace bdt {
 
 namespace {
 
 constexpr int kMaxLinksFollowed = 40;  // as the kernel does, before ELOOP
-constexpr const char* kTemporarySuffix = ".tmp-XXXXXX";
+constexpr const char* kTemporaryInfix = ".tmp-";
+// Lower-case letters and digits only: the HBOOK library lower-cases the
+// name it is given, so a mixed-case name would send it to another file.
+constexpr char kNameCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kRandomCharacters = 6;
+constexpr int kCreateAttempts = 1000;  // names already taken are skipped
 
 // The replacement in progress. The name is kept in a fixed buffer so that
 // a signal handler can remove the file.
@@ -27,6 +36,7 @@ struct Replacement {
   int fd = -1;             // the temporary file, open while the run writes it
   uint64_t reserved = 0;   // bytes of disk blocks reserved for it
   struct stat created {};
+  std::string library_name;  // the name the HBOOK library is given for the file
 };
 Replacement replacement;
 char temporary_path[4096];
@@ -120,6 +130,37 @@ void release_unwritten_blocks(int fd, uint64_t reserved) {
     (void)::ftruncate(fd, st.st_size);
 }
 
+// Six random name characters in place of the last six of `path`.
+void randomise_name_end(char* path, size_t length) {
+  unsigned char bytes[kRandomCharacters] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // No random source: the clock and the process, which only have to differ
+    // from the names tried before.
+    static uint64_t state =
+        static_cast<uint64_t>(std::time(nullptr)) ^ static_cast<uint64_t>(::getpid()) << 32;
+    for (unsigned char& b : bytes) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      b = static_cast<unsigned char>(state >> 56);
+    }
+  }
+  constexpr size_t choices = sizeof kNameCharacters - 1;
+  for (int i = 0; i < kRandomCharacters; ++i)
+    path[length - kRandomCharacters + static_cast<size_t>(i)] = kNameCharacters[bytes[i] % choices];
+}
+
+// Creates a new file under `path` with its last six characters replaced by
+// random ones (exclusively: a name already taken is never opened), and
+// returns its descriptor, or -1 with errno set.
+int create_exclusively(char* path) {
+  const size_t length = std::strlen(path);
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    randomise_name_end(path, length);
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 std::string nowhere(const std::string& what, int error) {
   report(what, error);
   replacement.mode = Replacement::Mode::kNowhere;
@@ -142,12 +183,13 @@ std::string begin_replacement(const std::string& final_name, uint64_t planned_by
       return final_name;
     }
   }
-  const std::string pattern = replacement.target + kTemporarySuffix;
+  const std::string pattern =
+      replacement.target + kTemporaryInfix + std::string(kRandomCharacters, 'X');
   if (pattern.size() >= sizeof temporary_path)
     return nowhere("cannot write " + final_name, ENAMETOOLONG);
   remove_temporary_on_signals();
   std::memcpy(temporary_path, pattern.c_str(), pattern.size() + 1);
-  const int fd = ::mkostemp(temporary_path, O_CLOEXEC);
+  const int fd = create_exclusively(temporary_path);
   if (fd < 0) return nowhere(final_name + ": cannot create " + pattern, errno);
   temporary_exists = 1;
   ::fchmod(fd, mode_for(replacement.target));
@@ -155,10 +197,21 @@ std::string begin_replacement(const std::string& final_name, uint64_t planned_by
   replacement.fd = fd;
   replacement.mode = Replacement::Mode::kTemporary;
   replacement.reserved = reserve_blocks(fd, planned_bytes);
-  return temporary_path;
+  replacement.library_name = name_for_the_library(temporary_path, fd);
+  if (replacement.library_name.empty()) {
+    // The library would make another file than this one, under another name.
+    std::fprintf(stderr, "bdteval: cannot write %s: the HBOOK library cannot open %s by its name\n",
+                 final_name.c_str(), temporary_path);
+    remove_temporary();
+    ::close(fd);
+    replacement.fd = -1;
+    replacement.mode = Replacement::Mode::kNowhere;
+    return "/dev/null";
+  }
+  return replacement.library_name;
 }
 
-bool finish_replacement(bool written) {
+bool finish_replacement(bool written, const ReplacementCheck& check) {
   Replacement& r = replacement;
   const Replacement::Mode mode = r.mode;
   r.mode = Replacement::Mode::kNone;
@@ -175,9 +228,13 @@ bool finish_replacement(bool written) {
                     now.st_ino == r.created.st_ino;
   if (!ours) temporary_exists = 0;  // whatever has the name now is not ours to remove
   bool replaced = false;
+  std::string fault;
   if (written && !ours) {
     std::fprintf(stderr, "bdteval: cannot replace %s: %s is no longer the file this run wrote\n",
                  r.final_name.c_str(), temporary_path);
+  } else if (written && check && !(fault = check(r.fd, temporary_path)).empty()) {
+    std::fprintf(stderr, "bdteval: cannot replace %s: %s; the previous file is kept\n",
+                 r.final_name.c_str(), fault.c_str());
   } else if (written) {
     release_unwritten_blocks(r.fd, r.reserved);
     if (::rename(temporary_path, r.target.c_str()) != 0) {

@@ -9,14 +9,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace bdt {
 
 // Creates the file that will replace `final_name` (an exclusive create,
-// under a fresh random name) and returns the name to open it under. When
-// it cannot be created, one line on standard error says why and the run
-// writes its file into /dev/null; replacement_failed() then says so.
+// under a fresh random name of lower-case letters and digits) and returns
+// the name the HBOOK library is to open it under (library_file_name.h).
+// When it cannot be created, one line on standard error says why and the
+// run writes its file into /dev/null; finish_replacement() then says so.
 //
 // The file's disk blocks for `planned_bytes` are reserved at once where the
 // file system can (its size stays 0): writing into reserved blocks spares
@@ -24,9 +26,14 @@ namespace bdt {
 // write is given back before the rename.
 std::string begin_replacement(const std::string& final_name, uint64_t planned_bytes = 0);
 
+// What is wrong with the new file, read through its descriptor `fd` and
+// named `name` in the message; empty when it is the run's file.
+using ReplacementCheck = std::function<std::string(int fd, const std::string& name)>;
+
 // After the file is closed: renames it over the final name when the
-// library wrote it completely (`written`), or removes it. Returns false
-// when the final name was not given the new file.
-bool finish_replacement(bool written);
+// library wrote it completely (`written`) and `check` finds nothing wrong
+// with it, or removes it (a fault found is one line on standard error).
+// Returns false when the final name was not given the new file.
+bool finish_replacement(bool written, const ReplacementCheck& check = nullptr);
 
 }  // namespace bdt

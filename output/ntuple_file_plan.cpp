@@ -22,11 +22,14 @@ std::vector<format::RowRun> rows_of_run(int32_t tree_count, int32_t event_count)
 
 RunFilePlan plan_run_file(int32_t tree_count, int32_t event_count) {
   const std::vector<format::RowRun> rows = rows_of_run(tree_count, event_count);
-  format::FilePlan plan = format::plan_file(format::default_layout(), rows);
+  format::Layout layout = format::default_layout();
+  format::FilePlan plan = format::plan_file(layout, rows);
   const bool extended = !plan.fits;
-  if (extended)
-    plan = format::plan_file(format::quota_layout(format::kExtendedRunQuota, true), rows);
-  return {extended, uint64_t{plan.records} * format::kRecordBytes};
+  if (extended) {
+    layout = format::quota_layout(format::kExtendedRunQuota, true);
+    plan = format::plan_file(layout, rows);
+  }
+  return {extended, layout, uint64_t{plan.records} * format::kRecordBytes};
 }
 
 }  // namespace bdt

@@ -19,7 +19,8 @@ struct RunFilePlan {
   // The default layout cannot hold the run: it needs the extended one
   // (HROPEN option "NQE" with quota format::kExtendedRunQuota).
   bool extended_layout = false;
-  uint64_t bytes = 0;  // of the finished file, in the layout chosen
+  format::Layout layout = format::default_layout();  // the one chosen
+  uint64_t bytes = 0;                                // of the finished file, in the layout chosen
 };
 RunFilePlan plan_run_file(int32_t tree_count, int32_t event_count);
 

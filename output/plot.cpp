@@ -10,6 +10,7 @@
 #include "output/file_replacement.h"
 #include "output/ntuple_file_plan.h"
 #include "output/ntuple_ids.h"
+#include "output/run_file_check.h"
 #include "state/analysis_state.h"
 
 namespace bdt {
@@ -94,7 +95,9 @@ void write_and_close() {
   int32_t cycle = 0;
   hrout_(&all, &cycle, kNoOption.data(), kNoOption.size());
   hrend_(kTop.data(), kTop.size());
-  file_replaced = finish_replacement(!hbook_layer_failed());
+  file_replaced = finish_replacement(!hbook_layer_failed(), [](int fd, const std::string& name) {
+    return run_file_fault(fd, name, file_plan);
+  });
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 // that of the result alone.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bdteval/version.h"
 #include "python/model_exchange.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
@@ -30,8 +33,12 @@ namespace py = pybind11;
 namespace bdt::python {
 namespace {
 
-// Raised for every file the reader refuses, with the reader's message.
+// Raised for every file the reader refuses, with the reader's message; for
+// a file that does not exist, missing_file_type, which is also Python's
+// FileNotFoundError (errno and filename set), so that code written for
+// open() catches it.
 py::handle error_type;
+py::handle missing_file_type;
 
 [[noreturn]] void raise_file_error(const std::string& path, const ntp::Error& e) {
   PyErr_SetString(error_type.ptr(), (path + ": " + e.what()).c_str());
@@ -70,7 +77,15 @@ std::vector<py::str> field_names(const ntp::NtupleInfo& nt) {
 ntp::NtupleFile open_file(const std::string& path) {
   try {
     return ntp::NtupleFile::open(path);
-  } catch (const ntp::Error& e) { raise_file_error(path, e); }
+  } catch (const ntp::Error& e) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+      const py::tuple args = py::make_tuple(ENOENT, std::string(e.what()), path);
+      PyErr_SetObject(missing_file_type.ptr(), args.ptr());
+      throw py::error_already_set();
+    }
+    raise_file_error(path, e);
+  }
 }
 
 py::list list_ntuples(const py::object& path_object) {
@@ -103,9 +118,12 @@ std::pair<uint64_t, uint64_t> row_range(const py::object& rows, uint64_t entries
     if (step != 1) throw py::value_error("rows: a slice must have step 1");
     return {static_cast<uint64_t>(start) + 1, static_cast<uint64_t>(length)};
   }
-  if (py::isinstance<py::int_>(rows)) {
+  // Any integer: int, numpy.int64, whatever has __index__.
+  if (PyIndex_Check(rows.ptr()) != 0) {
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(rows.ptr()));
+    if (!index) throw py::error_already_set();
     int overflow = 0;
-    const long long n = PyLong_AsLongLongAndOverflow(rows.ptr(), &overflow);
+    const long long n = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
     if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
     if (overflow > 0) {
       PyErr_Format(PyExc_OverflowError, "rows: %S is too large (at most %lld)", rows.ptr(),
@@ -115,7 +133,7 @@ std::pair<uint64_t, uint64_t> row_range(const py::object& rows, uint64_t entries
     if (overflow < 0 || n < 0) throw py::value_error("rows: the number of rows cannot be negative");
     return {1, std::min(static_cast<uint64_t>(n), entries)};
   }
-  throw py::type_error("rows must be None, an int or a slice");
+  throw py::type_error("rows must be None, an integer or a slice");
 }
 
 py::array read_ntuple(const py::object& path_object, int32_t id, const py::object& rows) {
@@ -169,6 +187,14 @@ PYBIND11_MODULE(bdteval, m) {
   static py::exception<bdt::ntp::Error> error(m, "Error", PyExc_RuntimeError);
   error_type = error;
   error.doc() = "The file cannot be read: damaged, incomplete or not an ntuple file.";
+  const py::tuple missing_bases = py::make_tuple(py::handle(PyExc_FileNotFoundError), error);
+  missing_file_type = PyErr_NewExceptionWithDoc(
+      "bdteval.MissingFileError",
+      "The file does not exist: both bdteval.Error and FileNotFoundError.", missing_bases.ptr(),
+      nullptr);
+  if (!missing_file_type) throw py::error_already_set();
+  m.attr("MissingFileError") = missing_file_type;
+  m.attr("__version__") = std::string(bdt::kVersion);
   m.def("list", &list_ntuples, py::arg("path"),
         "The ntuples of the file, in ID order: a list of dicts with keys id, title, tags and "
         "entries.");

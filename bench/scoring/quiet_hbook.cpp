@@ -3,7 +3,6 @@
 #include "hbook_api/hbook_routines.h"
 
 extern "C" {
-int32_t quest_[100];
 void hlimit_(const int32_t*) {}
 void hcdir_(char*, const char*, size_t, size_t) {}
 void hropen_(const int32_t*, const char*, const char*, const char*, int32_t*, int32_t* istat,

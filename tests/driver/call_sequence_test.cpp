@@ -4,13 +4,21 @@
 // under a temporary name that then replaces trelvander.ntp; the rows come
 // in the order the layout plan counts them; the default layout ("N") is
 // asked for exactly when the run fits it, "NQE" with IQUEST(10) = 100000
-// otherwise. A run that fails on its input opens nothing.
+// otherwise. A run that fails on its input opens nothing. The stand-in
+// treats file names as the real library does (lower case, 255 characters):
+// the file it writes must still be the one that takes the final name, and a
+// file that is not the run's never does.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "output/ntuple_file_plan.h"
 #include "tests/driver/recorded_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -44,6 +52,75 @@ TEST(CallSequence, EveryGoldenCaseKeepsTheDefaultLayout) {
     ++cases;
   }
   EXPECT_GE(cases, 10);
+}
+
+// The inputs of a golden case with rows in both ntuples, in `dir`.
+void copy_inputs(const test::ScratchDir& dir) {
+  const fs::path golden = fs::path(BDTEVAL_GOLDEN_DIR) / "gen_std";
+  for (const char* input : {"treeindex.dat", "test.dat"})
+    fs::copy_file(golden / input, dir.file(input));
+}
+
+// Its file: 30 trees, 500 events.
+uint64_t planned_bytes() { return plan_run_file(30, 500).bytes; }
+
+struct NotTheRunsFile {
+  const char* writes;  // what the stand-in leaves in the file it was given
+  std::string message;
+};
+
+void PrintTo(const NotTheRunsFile& c, std::ostream* os) { *os << c.writes; }
+
+class LibraryFile : public ::testing::TestWithParam<NotTheRunsFile> {};
+
+TEST_P(LibraryFile, ThatIsNotTheRunsNeverReplacesThePreviousOne) {
+  test::ScratchDir dir;
+  copy_inputs(dir);
+  const std::string previous = "the previous run's file\n";
+  dir.write("trelvander.ntp", previous);
+  const Recorded r = run_recorded(dir, GetParam().writes);
+  EXPECT_EQ(r.result.status, 2);
+  EXPECT_THAT(r.result.err,
+              ::testing::MatchesRegex("bdteval: cannot replace trelvander\\.ntp: " +
+                                      GetParam().message + "; the previous file is kept\n"));
+  EXPECT_EQ(dir.read("trelvander.ntp"), previous);
+  EXPECT_EQ(files_besides_inputs(dir), std::vector<std::string>{"trelvander.ntp"});
+}
+
+const std::string kTemporary = "trelvander\\.ntp\\.tmp-[a-z0-9]{6}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LibraryFile,
+    ::testing::Values(
+        NotTheRunsFile{"nothing", "the HBOOK library wrote no data to " + kTemporary},
+        NotTheRunsFile{"short", "the HBOOK library wrote " +
+                                    std::to_string(planned_bytes() - 4096) + " bytes to " +
+                                    kTemporary + ", this run's file has " +
+                                    std::to_string(planned_bytes())},
+        NotTheRunsFile{"other-layout", kTemporary +
+                                           " is not this run's file: its directory has a quota "
+                                           "of 32001 records in format 0, this run's 32000 in "
+                                           "format 0"}),
+    [](const auto& case_info) {
+      std::string name = case_info.param.writes;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
+// A link to a file whose path the library would lower-case: the library is
+// given a name it keeps, and the file it writes replaces the one linked to.
+TEST(LibraryFile, ReachesALinkedFileWhosePathHasCapitals) {
+  test::ScratchDir dir;
+  copy_inputs(dir);
+  fs::create_directory(dir.file("Runs"));
+  dir.write("Runs/Out.ntp", "previous");
+  fs::create_symlink("Runs/Out.ntp", dir.file("trelvander.ntp"));
+  const Recorded r = run_recorded(dir);
+  ASSERT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_TRUE(fs::is_symlink(dir.file("trelvander.ntp")));
+  test::expect_stand_in_file(dir.read("Runs/Out.ntp"), planned_bytes());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("Runs")), fs::directory_iterator()), 1);
+  EXPECT_FALSE(fs::exists(dir.file("runs")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -66,11 +67,20 @@ bool same_rows(const std::vector<format::RowRun>& a, const std::vector<format::R
 
 }  // namespace
 
-Recorded run_recorded(const ScratchDir& dir) {
+void expect_stand_in_file(const std::string& file, uint64_t planned_bytes) {
+  ASSERT_EQ(file.size(), planned_bytes);
+  ASSERT_GE(file.size(), format::kRecordBytes);
+  EXPECT_EQ(file.substr(file.size() - format::kRecordBytes, std::strlen(kStandInText)),
+            kStandInText)
+      << "not the file the stand-in wrote";
+}
+
+Recorded run_recorded(const ScratchDir& dir, const std::string& writes) {
   ScratchDir log;
   Recorded r;
-  r.result =
-      run_program({BDTEVAL_RECORDING_BIN}, dir.path(), {"BDTEVAL_HBOOK_LOG=" + log.file("calls")});
+  std::vector<std::string> env = {"BDTEVAL_HBOOK_LOG=" + log.file("calls")};
+  if (!writes.empty()) env.push_back("BDTEVAL_HBOOK_WRITES=" + writes);
+  r.result = run_program({BDTEVAL_RECORDING_BIN}, dir.path(), env);
   std::istringstream lines(log.read("calls"));
   for (std::string line; std::getline(lines, line);) r.calls.push_back(line);
   return r;
@@ -99,7 +109,7 @@ void expect_complete_sequence(const Recorded& r, const ScratchDir& dir, const ch
   EXPECT_EQ(r.calls[1], "HCDIR \"//PAWC\" \" \"");
   EXPECT_THAT(
       r.calls[2],
-      MatchesRegex(std::string("HROPEN 2 \"RWN\" \"trelvander\\.ntp\\.tmp-[A-Za-z0-9]{6}\" \"") +
+      MatchesRegex(std::string("HROPEN 2 \"RWN\" \"trelvander\\.ntp\\.tmp-[a-z0-9]{6}\" \"") +
                    option + "\" 1024 IQUEST\\(10\\)=" + std::to_string(iquest10) +
                    " exists=yes stdout=" + std::to_string(header_end)));
   EXPECT_EQ(r.calls[3], "HBOOKN 10 \"boosting performance\" 4 \"RWN\" 1024 " + tag_fields);
@@ -115,7 +125,7 @@ void expect_complete_sequence(const Recorded& r, const ScratchDir& dir, const ch
   EXPECT_TRUE(same_rows(logged_rows(r.calls), rows_of_run(trees, events)))
       << "the rows do not come as the plan counts them";
   // The file HROPEN was given took the final name; nothing else is left.
-  EXPECT_EQ(dir.read("trelvander.ntp"), kStandInText);
+  expect_stand_in_file(dir.read("trelvander.ntp"), plan_run_file(trees, events).bytes);
   EXPECT_EQ(files_besides_inputs(dir), std::vector<std::string>{"trelvander.ntp"});
 }
 

@@ -2,6 +2,7 @@
 // show for a run that completes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ struct Recorded {
   std::vector<std::string> calls;  // the log, one call (or run of calls) a line
 };
 
-Recorded run_recorded(const ScratchDir& dir);
+// `writes`: BDTEVAL_HBOOK_WRITES for the stand-in ("": the file it should).
+Recorded run_recorded(const ScratchDir& dir, const std::string& writes = "");
+
+// `file` is the one the stand-in writes for a run of `planned_bytes`.
+void expect_stand_in_file(const std::string& file, uint64_t planned_bytes);
 
 // The inputs in the folder are all there is besides these names.
 std::vector<std::string> files_besides_inputs(const ScratchDir& dir);

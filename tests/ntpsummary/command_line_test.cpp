@@ -65,6 +65,13 @@ TEST(Ntpsummary, EveryGoldenFileGetsAVerdict) {
   }
 }
 
+// The index of a column by name; fails the test when there is none.
+std::size_t column(const std::vector<std::string>& header, const std::string& name) {
+  const auto at = std::find(header.begin(), header.end(), name);
+  EXPECT_NE(at, header.end()) << name;
+  return static_cast<std::size_t>(at - header.begin());
+}
+
 TEST(Ntpsummary, CsvIsOneTableWithTheVerdictAsFlags) {
   for (const auto& [format, separator] : {std::pair{"csv", ','}, std::pair{"tsv", '\t'}}) {
     const ProgramResult r = run_ntpsummary({"--format", format, golden("gen_2000x100")});
@@ -72,22 +79,71 @@ TEST(Ntpsummary, CsvIsOneTableWithTheVerdictAsFlags) {
     const auto lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 11u) << r.out;
     const auto header = split(lines[0], separator);
-    ASSERT_EQ(header.size(), 17u) << lines[0];
     EXPECT_EQ(header[2], "trees");
     EXPECT_EQ(header[3], "roc_integral");
-    EXPECT_EQ(header[15], "best");
-    EXPECT_EQ(header[16], "fewest");
+    // Efficiencies say their unit; every working point has its interval,
+    // threshold and interpolated value.
+    for (const char* name :
+         {"sig_eff_pct_at_bkg_1pct", "sig_eff_pct_at_bkg_1pct_lo68", "threshold_at_bkg_1pct",
+          "sig_eff_pct_at_bkg_1pct_interpolated", "bkg_eff_pct_at_sig_95pct_hi68",
+          "roc_integral_below_best_error", "best", "fewest"}) {
+      column(header, name);
+    }
+    const std::size_t c_best = column(header, "best"), c_fewest = column(header, "fewest");
+    const std::size_t c_eff = column(header, "sig_eff_pct_at_bkg_1pct"),
+                      c_lo = column(header, "sig_eff_pct_at_bkg_1pct_lo68"),
+                      c_hi = column(header, "sig_eff_pct_at_bkg_1pct_hi68");
     std::vector<std::string> best, fewest;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       const auto fields = split(lines[i], separator);
       ASSERT_EQ(fields.size(), header.size()) << lines[i];
       EXPECT_EQ(fields[0], "trelvander.ntp");
-      if (fields[15] == "1") best.push_back(fields[2]);
-      if (fields[16] == "1") fewest.push_back(fields[2]);
+      EXPECT_LE(std::stod(fields[c_lo]), std::stod(fields[c_eff])) << lines[i];
+      EXPECT_GE(std::stod(fields[c_hi]), std::stod(fields[c_eff])) << lines[i];
+      if (fields[c_best] == "1") best.push_back(fields[2]);
+      if (fields[c_fewest] == "1") fewest.push_back(fields[2]);
     }
     EXPECT_EQ(best, std::vector<std::string>{"100"});
-    EXPECT_EQ(fewest, std::vector<std::string>{"80"});
+    EXPECT_EQ(fewest, std::vector<std::string>{"90"});
   }
+}
+
+// The cut table: each cut keeps its promise, counts scale to the yields,
+// and the most significant cut comes last.
+TEST(Ntpsummary, CutsAtTheAnalystsChoice) {
+  const ProgramResult r = run_ntpsummary({"-f", "csv", "--scan", "30", "--target", "sig=0.9",
+                                          "--target=bkg=1%", "--cut", "0", "--signal-yield", "50",
+                                          "--background-yield", "1e5", golden("gen_2000x100")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  const auto header = split(lines[0], ',');
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) rows.push_back(split(lines[i], ','));
+  const auto value = [&](std::size_t row, const std::string& name) {
+    return std::stod(rows[row][column(header, name)]);
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][column(header, "trees")], "30");
+    EXPECT_DOUBLE_EQ(value(i, "s_expected"), value(i, "sig_eff_pct") / 100 * 50) << lines[i + 1];
+    EXPECT_NEAR(value(i, "b_expected"), value(i, "bkg_eff_pct") / 100 * 1e5, 1e-6);
+  }
+  EXPECT_EQ(rows[0][column(header, "cut")], "sig=0.9");
+  EXPECT_GE(value(0, "sig_eff_pct"), 90);
+  EXPECT_LE(value(1, "bkg_eff_pct"), 1);
+  EXPECT_EQ(rows[2][column(header, "threshold")], "0");
+  EXPECT_EQ(rows[3][column(header, "cut")], "max S/sqrt(S+B)");
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_LE(value(i, "s_over_sqrt_s_plus_b"), value(3, "s_over_sqrt_s_plus_b"));
+  }
+  // In text, the working points of the chosen scan and the cut table.
+  const ProgramResult text = run_ntpsummary({"-s", "30", "-t", "sig=90%", golden("gen_2000x100")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(contains(text.out, "working points at 30 trees")) << text.out;
+  EXPECT_TRUE(contains(text.out, "\ncuts at 30 trees")) << text.out;
+  EXPECT_TRUE(contains(text.out, "\nmax S/sqrt(S+B)")) << text.out;
+  const ProgramResult missing = run_ntpsummary({"-s", "35", golden("gen_2000x100")});
+  EXPECT_TRUE(contains(missing.out, "no scan with 35 trees")) << missing.out;
 }
 
 TEST(Ntpsummary, TwoRunsAreComparedUnderTheirFolderNames) {
@@ -103,13 +159,16 @@ TEST(Ntpsummary, TwoRunsAreComparedUnderTheirFolderNames) {
   const auto at = std::find_if(lines.begin(), lines.end(),
                                [](const std::string& l) { return l.rfind("comparison", 0) == 0; });
   ASSERT_NE(at, lines.end()) << r.out;
-  ASSERT_EQ(lines.end() - at, 4) << r.out;  // title, column names, two runs
-  // gen_std: best 0.99109 at 30 trees; gen_2000x100: 0.99963 at 100, 80 needed.
-  EXPECT_EQ(at[2].rfind("small ", 0), 0u) << at[2];
-  EXPECT_TRUE(contains(at[2], "0.99109") && contains(at[2], "-0.00854")) << at[2];
-  EXPECT_EQ(at[3].rfind("large ", 0), 0u) << at[3];
-  EXPECT_TRUE(contains(at[3], "0.99963") && contains(at[3], " 80 ") && contains(at[3], "best"))
-      << at[3];
+  ASSERT_EQ(lines.end() - at, 6) << r.out;  // title (3 lines), column names, two runs
+  // gen_std: best 0.99109 at 30 trees; gen_2000x100: 0.99963 at 100, 90 needed.
+  // Different events: the difference is unpaired.
+  EXPECT_EQ(at[4].rfind("small ", 0), 0u) << at[4];
+  EXPECT_TRUE(contains(at[4], "0.99109") && contains(at[4], "-0.008542 +- ") &&
+              contains(at[4], "unpaired"))
+      << at[4];
+  EXPECT_EQ(at[5].rfind("large ", 0), 0u) << at[5];
+  EXPECT_TRUE(contains(at[5], "0.99963") && contains(at[5], " 90 ") && contains(at[5], "best"))
+      << at[5];
   // Labels given replace the defaults, in order.
   const ProgramResult named =
       run_ntpsummary({"-l", "baseline", "--label=bigger", dir.file("small/trelvander.ntp"),
@@ -182,7 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"NoFile", {}}, UsageCase{"UnknownOption", {"--roc", "a.ntp"}},
                       UsageCase{"UnknownFormat", {"--format=json", "a.ntp"}},
                       UsageCase{"FormatWithoutValue", {"a.ntp", "-f"}},
-                      UsageCase{"MoreLabelsThanFiles", {"-l", "x", "-l", "y", "a.ntp"}}),
+                      UsageCase{"MoreLabelsThanFiles", {"-l", "x", "-l", "y", "a.ntp"}},
+                      UsageCase{"SameLabelTwice", {"-l", "x", "-l", "x", "a.ntp", "b.ntp"}},
+                      UsageCase{"CutNotANumber", {"--cut", "0.5x", "a.ntp"}},
+                      UsageCase{"CutNaN", {"--cut", "nan", "a.ntp"}},
+                      UsageCase{"TargetWithoutSide", {"--target", "0.9", "a.ntp"}},
+                      UsageCase{"TargetAboveOne", {"--target", "sig=1.5", "a.ntp"}},
+                      UsageCase{"TargetNotAFraction", {"--target", "bkg=1e-2", "a.ntp"}},
+                      UsageCase{"YieldNotPositive", {"--signal-yield", "0", "a.ntp"}},
+                      UsageCase{"ScanNotANumber", {"--scan", "ten", "a.ntp"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -48,8 +48,8 @@ std::vector<DirectScan> direct_scans(const ntp::NtupleFile& file) {
     const float ntree = std::bit_cast<float>(row[0]), score = std::bit_cast<float>(row[4]),
                 label = std::bit_cast<float>(row[5]);
     if (scans.empty() || scans.back().ntree != ntree) scans.push_back({ntree, {}, {}});
-    if (label > 0) scans.back().sig.push_back(score);
-    if (label < 0) scans.back().bkg.push_back(score);
+    if (label == 1) scans.back().sig.push_back(score);
+    if (label == -1) scans.back().bkg.push_back(score);
   }
   return scans;
 }
@@ -73,9 +73,11 @@ TEST(RunSummary, EveryGoldenFileAgreesWithTheDirectComputation) {
       ASSERT_EQ(s.roc_integral.has_value(), area.has_value());
       if (!area) continue;
       EXPECT_NEAR(*s.roc_integral, *area, 1e-12);
-      for (std::size_t k = 0; k < 3; ++k) {
+      for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
         EXPECT_NEAR(*s.sig_eff_at_bkg[k],
                     *test::direct_sig_eff_at_bkg(d.sig, d.bkg, bkg_eff_points[k] / 100.0), 1e-12);
+      }
+      for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
         EXPECT_NEAR(*s.bkg_eff_at_sig[k],
                     *test::direct_bkg_eff_at_sig(d.sig, d.bkg, sig_eff_points[k] / 100.0), 1e-12);
       }
@@ -91,8 +93,40 @@ TEST(RunSummary, GeneratedModelVerdict) {
   ASSERT_EQ(run.scans.size(), 10u);
   ASSERT_TRUE(run.best && run.fewest);
   EXPECT_EQ(run.scans[*run.best].ntree, 100);
-  // 80 trees: 0.99940 >= 0.99963 - 0.00043; 70 trees (0.99879) is not.
-  EXPECT_EQ(run.scans[*run.fewest].ntree, 80);
+  // Paired on the same events, 90 trees are 0.000066 +- 0.000084 below the
+  // best; 80 trees, 0.000225 +- 0.000130, are not within one error (the
+  // unpaired Hanley-McNeil error of the best, 0.00043, would take them).
+  EXPECT_EQ(run.scans[*run.fewest].ntree, 90);
+  const Difference& at80 = *run.to_best[7];
+  EXPECT_TRUE(at80.paired);
+  EXPECT_NEAR(at80.delta, 0.000225, 5e-7);
+  EXPECT_NEAR(at80.error, 0.000130, 5e-7);
+  EXPECT_EQ(run.event_digests.front(), run.event_digests.back());
+}
+
+// Two runs on the same events are compared paired, as two scans of one run
+// are: a run whose best is the 80-tree scan of gen_2000x100 against the
+// file's own best gives the scans' paired difference. With other events
+// (another digest) the errors are added in quadrature instead.
+TEST(RunSummary, RunsOnTheSameEventsAreComparedPaired) {
+  const fs::path path = fs::path(BDTEVAL_GOLDEN_DIR) / "gen_2000x100" / "trelvander.ntp";
+  Placements at80;
+  const RunSummary a = summarise_run(ntp::NtupleFile::open(path.string()),
+                                     [&](const ScanStats& stats, const ScanScores& scores) {
+                                       if (stats.ntree == 80) at80 = placements(scores);
+                                     });
+  RunSummary b = a;
+  b.best = 7;
+  b.best_placements = at80;
+  const auto d = compare_best(a, b);
+  ASSERT_TRUE(d && d->paired);
+  EXPECT_DOUBLE_EQ(d->delta, a.to_best[7]->delta);
+  EXPECT_NEAR(d->error, a.to_best[7]->error, 1e-15);
+  b.event_digests[7] ^= 1;
+  const auto u = compare_best(a, b);
+  ASSERT_TRUE(u && !u->paired);
+  EXPECT_DOUBLE_EQ(u->delta, d->delta);
+  EXPECT_GT(u->error, 1.5 * d->error);
 }
 
 TEST(RunSummary, MissingNtupleOrColumnIsAnError) {
@@ -105,22 +139,23 @@ TEST(RunSummary, MissingNtupleOrColumnIsAnError) {
 struct ChoiceCase {
   const char* name;
   std::vector<std::pair<double, std::optional<double>>> scans;  // ntree, ROC integral
-  double error;                        // the same standard error for every scan
+  double error;  // the same error of the difference to the best for every scan
   std::optional<double> best, fewest;  // ntree
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
+// Values exact in binary, so that "within" is decided exactly.
 const ChoiceCase choice_cases[] = {
-    {"RisingThenFlat", {{10, 0.90}, {20, 0.95}, {30, 0.96}, {40, 0.955}}, 0.01, 30, 20},
-    {"WithinErrorIsInclusive", {{10, 0.94}, {20, 0.95}}, 0.01, 20, 10},
-    {"TieTakesTheEarlier", {{10, 0.9}, {20, 0.97}, {30, 0.97}}, 0.0, 20, 20},
-    {"BestFirst", {{10, 0.99}, {20, 0.80}}, 0.001, 10, 10},
-    {"UnsortedTreeCounts", {{50, 0.95}, {10, 0.949}, {30, 0.96}}, 0.02, 30, 10},
-    {"OutsideTheErrorIsNotEnough", {{50, 0.95}, {10, 0.949}, {30, 0.96}}, 0.005, 30, 30},
-    {"ScansWithoutRocAreSkipped", {{10, std::nullopt}, {20, 0.7}}, 0.1, 20, 20},
-    {"NoRocAtAll", {{10, std::nullopt}}, 0.1, std::nullopt, std::nullopt},
-    {"NoScans", {}, 0.1, std::nullopt, std::nullopt},
+    {"RisingThenFlat", {{10, 0.5}, {20, 0.875}, {30, 0.9375}, {40, 0.90625}}, 0.0625, 30, 20},
+    {"WithinErrorIsInclusive", {{10, 0.75}, {20, 0.875}}, 0.125, 20, 10},
+    {"TieTakesTheEarlier", {{10, 0.5}, {20, 0.75}, {30, 0.75}}, 0.0, 20, 20},
+    {"BestFirst", {{10, 0.875}, {20, 0.5}}, 0.125, 10, 10},
+    {"UnsortedTreeCounts", {{50, 0.875}, {10, 0.8125}, {30, 0.9375}}, 0.125, 30, 10},
+    {"OutsideTheErrorIsNotEnough", {{50, 0.875}, {10, 0.8125}, {30, 0.9375}}, 0.0625, 30, 30},
+    {"ScansWithoutRocAreSkipped", {{10, std::nullopt}, {20, 0.75}}, 0.125, 20, 20},
+    {"NoRocAtAll", {{10, std::nullopt}}, 0.125, std::nullopt, std::nullopt},
+    {"NoScans", {}, 0.125, std::nullopt, std::nullopt},
 };
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {};
@@ -132,10 +167,16 @@ TEST_P(Choice, BestAndFewest) {
     ScanStats s;
     s.ntree = ntree;
     s.roc_integral = area;
-    if (area) s.roc_integral_error = c.error;
     run.scans.push_back(s);
   }
-  choose_scans(run);
+  choose_best(run);
+  run.to_best.assign(run.scans.size(), std::nullopt);
+  for (std::size_t i = 0; i < run.scans.size(); ++i) {
+    if (!run.scans[i].roc_integral) continue;
+    const double delta = *run.scans[*run.best].roc_integral - *run.scans[i].roc_integral;
+    run.to_best[i] = Difference{delta, i == *run.best ? 0.0 : c.error, true};
+  }
+  choose_fewest(run);
   const auto ntree_of = [&](const std::optional<std::size_t>& i) -> std::optional<double> {
     if (!i) return std::nullopt;
     return run.scans[*i].ntree;

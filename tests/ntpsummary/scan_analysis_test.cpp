@@ -136,12 +136,14 @@ TEST(ScanAnalysis, LabelsOtherThanPlusOrMinusAreCountedApart) {
   s.add(2, 0);
   s.add(3, nan);
   s.add(4, -1);
-  s.add(5, 0.5f);  // above 0: signal
+  s.add(5, 0.5f);  // neither +1 nor -1: no class
+  s.add(6, -2);
+  s.add(7, 1);
   s.sort();
   const ScanStats stats = analyse_scan(1, s);
   EXPECT_EQ(stats.signal, 2u);
   EXPECT_EQ(stats.background, 1u);
-  EXPECT_EQ(stats.unlabelled, 2u);
+  EXPECT_EQ(stats.unlabelled, 4u);
 }
 
 // Scores drawn from a small set, so that ties (within and across classes),
@@ -162,12 +164,16 @@ TEST(ScanAnalysis, RandomScansAgreeWithTheDirectComputation) {
       EXPECT_NEAR(*s.sig_eff_at_bkg[k],
                   *test::direct_sig_eff_at_bkg(sig, bkg, bkg_eff_points[k] / 100.0), 1e-12)
           << trial << " at bkg eff " << bkg_eff_points[k];
+    }
+    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
       EXPECT_NEAR(*s.bkg_eff_at_sig[k],
                   *test::direct_bkg_eff_at_sig(sig, bkg, sig_eff_points[k] / 100.0), 1e-12)
           << trial << " at sig eff " << sig_eff_points[k];
     }
-    EXPECT_GE(*s.separation, 0);
-    EXPECT_LE(*s.separation, 1 + 1e-12);
+    if (s.separation) {
+      EXPECT_GE(*s.separation, 0);
+      EXPECT_LE(*s.separation, 1 + 1e-12);
+    }
   }
 }
 
@@ -191,9 +197,20 @@ TEST(ScanAnalysis, SeparationOfIdenticalAndDisjointClasses) {
   EXPECT_NEAR(*same.separation, 0.0, 1e-15);
   const ScanStats apart = analyse_scan(1, scores_of({5, 6}, {1, 2}));
   EXPECT_DOUBLE_EQ(*apart.separation, 1.0);
-  // Infinite scores go to the end bins, NaN to the first: still apart.
-  const ScanStats edges = analyse_scan(1, scores_of({inf, 3}, {nan, -inf}));
-  EXPECT_DOUBLE_EQ(*edges.separation, 1.0);
+  // Scores that are not finite are left out, wherever they would rank, and
+  // counted: the finite ones alone decide.
+  for (const auto& [sig, bkg] : std::vector<std::pair<std::vector<float>, std::vector<float>>>{
+           {{inf, 3}, {nan, -inf, 1}}, {{-inf, 3}, {inf, 1}}, {{nan, 3}, {nan, 1}}}) {
+    const ScanStats edges = analyse_scan(1, scores_of(sig, bkg));
+    EXPECT_DOUBLE_EQ(*edges.separation, 1.0);
+    EXPECT_EQ(edges.non_finite, sig.size() + bkg.size() - 2);
+  }
+  // Shares are of the finite scores: a class with infinities beside the
+  // same finite shape as the other is not separated.
+  EXPECT_NEAR(*analyse_scan(1, scores_of({1, 2, inf, inf}, {1, 2})).separation, 0.0, 1e-15);
+  // No finite score in a class: no separation.
+  EXPECT_FALSE(analyse_scan(1, scores_of({inf}, {1, 2})).separation);
+  EXPECT_FALSE(analyse_scan(1, scores_of({nan, -inf}, {inf})).separation);
 }
 
 // The worked example of Hanley and McNeil (1982): A = 0.893 from 51

@@ -69,5 +69,21 @@ TEST(FileReplacement, AnUnfinishedFileIsRemovedWithItsReservation) {
   EXPECT_NE(::stat(temporary.c_str(), &st), 0);
 }
 
+// The HBOOK library lower-cases the name it is given: a temporary name is
+// one it keeps, lower-case letters and digits after the final name.
+TEST(FileReplacement, TemporaryNamesAreOnesTheLibraryKeeps) {
+  ScratchDir dir;
+  const InDirectory in(dir.path());  // its path may hold capitals
+  const std::string final_name = "out.ntp";
+  for (int run = 0; run < 20; ++run) {
+    const std::string temporary = begin_replacement(final_name);
+    ASSERT_EQ(temporary.size(), final_name.size() + 11) << temporary;
+    EXPECT_EQ(temporary.substr(0, final_name.size() + 5), final_name + ".tmp-");
+    for (const char c : temporary.substr(final_name.size() + 5))
+      EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << temporary;
+    EXPECT_FALSE(finish_replacement(false));
+  }
+}
+
 }  // namespace
 }  // namespace bdt::test

@@ -1,8 +1,10 @@
 """The bdteval module on the golden files: rows bit for bit as the real
 library read them back, the listing, row selections, and damaged files."""
 
+import errno
 import os
 import pathlib
+import re
 
 import numpy as np
 import pytest
@@ -78,11 +80,34 @@ def test_row_selections_are_slices_of_the_whole(example, rows, expected):
     (-10**30, ValueError, "cannot be negative"),
     (10**30, OverflowError, "rows: 1" + 30 * "0" + " is too large"),
     (slice(0, 10, 2), ValueError, "step 1"),
-    ("10", TypeError, "None, an int or a slice"),
-    (1.5, TypeError, "None, an int or a slice")])
+    ("10", TypeError, "None, an integer or a slice"),
+    (1.5, TypeError, "None, an integer or a slice"),
+    (np.float64(3), TypeError, "None, an integer or a slice"),
+    (np.int64(-2), ValueError, "cannot be negative")])
 def test_bad_row_selections_raise(example, rows, error, message):
     with pytest.raises(error, match=message):
         bdteval.read(example, 12, rows=rows)
+
+
+@pytest.mark.parametrize("rows", [np.int64(4), np.int32(4), np.uint8(4), np.intp(4)])
+def test_any_integer_selects_rows(example, rows):
+    np.testing.assert_array_equal(bdteval.read(example, np.int64(12), rows=rows).view(np.uint32),
+                                  bdteval.read(example, 12, rows=4).view(np.uint32))
+
+
+def test_a_missing_file_is_file_not_found_and_a_bdteval_error(tmp_path):
+    missing = tmp_path / "absent.ntp"
+    for call in (lambda: bdteval.list(missing), lambda: bdteval.read(missing, 12)):
+        with pytest.raises(FileNotFoundError) as raised:
+            call()
+        assert isinstance(raised.value, bdteval.Error)
+        assert isinstance(raised.value, bdteval.MissingFileError)
+        assert raised.value.errno == errno.ENOENT
+        assert raised.value.filename == str(missing)
+
+
+def test_the_version_is_a_release_number():
+    assert re.fullmatch(r"\d+\.\d+\.\d+", bdteval.__version__)
 
 
 def test_unknown_ntuple_is_a_key_error_naming_the_ones_there(example):

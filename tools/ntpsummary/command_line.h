@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/cli/run_main.h"
+#include "tools/ntpsummary/scan_detail.h"
 #include "tools/ntpsummary/summary_report.h"
 
 namespace bdt::summary {
@@ -13,6 +14,7 @@ struct CommandLine {
   ReportFormat format = ReportFormat::text;
   std::vector<std::string> files;
   std::vector<std::string> labels;  // --label, in the order of the files
+  DetailOptions detail;             // --scan, --cut, --target, --*-yield
 };
 
 extern const cli::Program kProgram;

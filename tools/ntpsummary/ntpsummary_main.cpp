@@ -28,21 +28,25 @@ int summarise(const CommandLine& cl) {
   try {
     const std::vector<std::string> labels = run_labels(cl.files, cl.labels);
     std::vector<RunReport> runs;
+    const bool cut_table = !cl.detail.cuts.empty() && cl.format != ReportFormat::text;
     if (cl.format == ReportFormat::text) {
       out.write(text_key());
     } else {
-      out.write(table_header(cl.format));
+      out.write(cut_table ? cut_table_header(cl.format) : table_header(cl.format));
     }
     for (std::size_t i = 0; i < cl.files.size(); ++i) {
-      RunReport report{labels[i], cl.files[i], std::nullopt};
+      RunReport report{labels[i], cl.files[i], std::nullopt, std::nullopt, cl.detail.ntree};
       try {
-        report.summary = summarise_run(ntp::NtupleFile::open(cl.files[i]));
+        report.summary =
+            summarise_run_in_detail(ntp::NtupleFile::open(cl.files[i]), cl.detail, report.detail);
       } catch (const ntp::Error& e) {
         out.flush();  // what came before stays before the message
         std::fprintf(stderr, "ntpsummary: %s: %s\n", cl.files[i].c_str(), e.what());
         status = kExitBadFile;
       }
-      out.write(cl.format == ReportFormat::text ? text_run(report) : table_rows(report, cl.format));
+      out.write(cl.format == ReportFormat::text ? text_run(report)
+                : cut_table                     ? cut_table_rows(report, cl.format)
+                                                : table_rows(report, cl.format));
       runs.push_back(std::move(report));
     }
     if (cl.format == ReportFormat::text && runs.size() > 1) out.write(text_comparison(runs));

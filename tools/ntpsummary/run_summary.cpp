@@ -22,44 +22,63 @@ std::size_t find_column(const ntp::NtupleInfo& nt, const std::string& name) {
   throw ntp::Error("ntuple " + std::to_string(nt.id) + " has no column " + name);
 }
 
-void choose_scans(RunSummary& run) {
+void choose_best(RunSummary& run) {
   run.best.reset();
-  run.fewest.reset();
   for (std::size_t i = 0; i < run.scans.size(); ++i) {
     const auto& area = run.scans[i].roc_integral;
     if (area && (!run.best || *area > *run.scans[*run.best].roc_integral)) run.best = i;
   }
-  if (!run.best) return;
-  const ScanStats& best = run.scans[*run.best];
-  const double floor = *best.roc_integral - *best.roc_integral_error;
-  for (std::size_t i = 0; i < run.scans.size(); ++i) {
-    const ScanStats& s = run.scans[i];
-    if (s.roc_integral && *s.roc_integral >= floor &&
-        (!run.fewest || s.ntree < run.scans[*run.fewest].ntree)) {
+}
+
+void choose_fewest(RunSummary& run) {
+  run.fewest.reset();
+  for (std::size_t i = 0; i < run.scans.size() && i < run.to_best.size(); ++i) {
+    const auto& d = run.to_best[i];
+    if (d && d->delta <= d->error &&
+        (!run.fewest || run.scans[i].ntree < run.scans[*run.fewest].ntree)) {
       run.fewest = i;
     }
   }
 }
 
-RunSummary summarise_run(const ntp::NtupleFile& file, const ScanHook& hook) {
-  const ntp::NtupleInfo* nt = file.find(score_ntuple);
-  if (nt == nullptr) {
-    throw ntp::Error("no ntuple " + std::to_string(score_ntuple) +
-                     " (signal probability) in this file");
-  }
-  const std::size_t c_ntree = find_column(*nt, "ntree"), c_boost = find_column(*nt, "boost"),
-                    c_signal = find_column(*nt, "signal");
-  RunSummary run;
+std::optional<Difference> compare_best(const RunSummary& a, const RunSummary& b) {
+  if (!a.best || !b.best) return std::nullopt;
+  const ScanStats &sa = a.scans[*a.best], &sb = b.scans[*b.best];
+  const bool same_events = a.event_digests[*a.best] == b.event_digests[*b.best] &&
+                           sa.signal == sb.signal && sa.background == sb.background;
+  return same_events ? paired_difference(*sa.roc_integral, a.best_placements, *sb.roc_integral,
+                                         b.best_placements)
+                     : unpaired_difference(*sa.roc_integral, a.best_placements, *sb.roc_integral,
+                                           b.best_placements);
+}
+
+namespace {
+
+// Mixes one word into a digest (the splitmix64 finaliser over the sum).
+uint64_t mix(uint64_t digest, uint32_t word) {
+  uint64_t z = digest + word + 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+// Calls on_scan(ntree, scores, digest) for every scan of ntuple 12, the
+// scores sorted.
+template <typename OnScan>
+void for_each_scan(const ntp::NtupleFile& file, const ntp::NtupleInfo& nt, OnScan on_scan) {
+  const std::size_t c_ntree = find_column(nt, "ntree"), c_boost = find_column(nt, "boost"),
+                    c_signal = find_column(nt, "signal");
   ScanScores scores;
   std::optional<float> ntree;
+  uint64_t digest = 0;
   const auto finish_scan = [&] {
     if (!ntree) return;
     scores.sort();
-    run.scans.push_back(analyse_scan(static_cast<double>(*ntree), scores));
-    if (hook) hook(run.scans.back(), scores);
+    on_scan(static_cast<double>(*ntree), scores, digest);
     scores.clear();
+    digest = 0;
   };
-  ntp::RowReader rows = file.rows(*nt);
+  ntp::RowReader rows = file.rows(nt);
   for (auto row = rows.next(); !row.empty(); row = rows.next()) {
     const auto value = [&row](std::size_t c) { return std::bit_cast<float>(row[c]); };
     const float t = value(c_ntree);
@@ -67,9 +86,58 @@ RunSummary summarise_run(const ntp::NtupleFile& file, const ScanHook& hook) {
     if (ntree && *ntree != t) finish_scan();
     ntree = t;
     scores.add(value(c_boost), value(c_signal));
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c != c_ntree && c != c_boost) digest = mix(digest, row[c]);
+    }
   }
   finish_scan();
-  choose_scans(run);
+}
+
+}  // namespace
+
+RunSummary summarise_run(const ntp::NtupleFile& file, const ScanHook& hook) {
+  const ntp::NtupleInfo* nt = file.find(score_ntuple);
+  if (nt == nullptr) {
+    throw ntp::Error("no ntuple " + std::to_string(score_ntuple) +
+                     " (signal probability) in this file");
+  }
+  RunSummary run;
+  for_each_scan(file, *nt, [&](double ntree, const ScanScores& scores, uint64_t digest) {
+    run.scans.push_back(analyse_scan(ntree, scores));
+    run.event_digests.push_back(digest);
+    const ScanStats& stats = run.scans.back();
+    if (hook) hook(stats, scores);
+    // The best so far keeps its placements for the second pass.
+    if (stats.roc_integral &&
+        (!run.best || *stats.roc_integral > *run.scans[*run.best].roc_integral)) {
+      run.best = run.scans.size() - 1;
+      run.best_placements = placements(scores);
+    }
+  });
+  choose_best(run);
+  if (!run.best) return run;
+  run.to_best.assign(run.scans.size(), std::nullopt);
+  const std::size_t best = *run.best;
+  const ScanStats& top = run.scans[best];
+  run.to_best[best] = Difference{0, 0, true};
+  if (run.scans.size() > 1) {
+    std::size_t i = 0;
+    for_each_scan(file, *nt, [&](double, const ScanScores& scores, uint64_t digest) {
+      if (i >= run.scans.size()) return;
+      const ScanStats& s = run.scans[i];
+      if (i != best && s.roc_integral) {
+        const bool same_events = digest == run.event_digests[best] && s.signal == top.signal &&
+                                 s.background == top.background;
+        const Placements p = placements(scores);
+        run.to_best[i] =
+            same_events
+                ? paired_difference(*top.roc_integral, run.best_placements, *s.roc_integral, p)
+                : unpaired_difference(*top.roc_integral, run.best_placements, *s.roc_integral, p);
+      }
+      ++i;
+    });
+  }
+  choose_fewest(run);
   return run;
 }
 

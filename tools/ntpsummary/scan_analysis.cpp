@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/ntpsummary/binomial_interval.h"
 #include "tools/ntpsummary/score_order.h"
 #include "tools/ntpsummary/sort_keys.h"
 
 namespace bdt::summary {
 
 void ScanScores::add(float score, float label) {
-  if (label > 0) {
+  if (label == 1.0f) {
     signal.push_back(rank_key(score));
-  } else if (label < 0) {
+  } else if (label == -1.0f) {
     background.push_back(rank_key(score));
   } else {
     ++unlabelled;
@@ -21,19 +22,23 @@ void ScanScores::add(float score, float label) {
 void ScanScores::clear() {
   signal.clear();
   background.clear();
+  signal_in_order.clear();
+  background_in_order.clear();
   unlabelled = 0;
 }
 
 void ScanScores::sort() {
+  signal_in_order = signal;
+  background_in_order = background;
   sort_keys(signal, scratch_);
   sort_keys(background, scratch_);
 }
 
 namespace {
 
-// Calls visit(s, b) with the numbers of signal and background events at or
-// above each distinct key, from the highest key down; the last call has
-// every event.
+// Calls visit(s, b, key) with the numbers of signal and background events
+// at or above each distinct key, from the highest key down; the last call
+// has every event.
 template <typename Visit>
 void walk_cuts(const std::vector<uint32_t>& sig, const std::vector<uint32_t>& bkg, Visit visit) {
   std::size_t i = sig.size(), j = bkg.size();
@@ -43,9 +48,32 @@ void walk_cuts(const std::vector<uint32_t>& sig, const std::vector<uint32_t>& bk
     if (j > 0 && (i == 0 || bkg[j - 1] > key)) key = bkg[j - 1];
     while (i > 0 && sig[i - 1] == key) --i;
     while (j > 0 && bkg[j - 1] == key) --j;
-    visit(sig.size() - i, bkg.size() - j);
+    visit(uint64_t{sig.size() - i}, uint64_t{bkg.size() - j}, key);
   }
 }
+
+// Follows the achievable cut for a background target while the cuts are
+// walked: the most signal whose background stays within it.
+struct BackgroundTarget {
+  Fraction target;
+  uint64_t total;
+  Cut cut{};
+  void visit(uint64_t s, uint64_t b, uint32_t key) {
+    // Among cuts with the most signal, the one with the least background.
+    if (b * target.den <= target.num * total && s > cut.signal) { cut = {key, s, b}; }
+  }
+};
+
+// ... and for a signal target: the least background that reaches it.
+struct SignalTarget {
+  Fraction target;
+  uint64_t total;
+  std::optional<Cut> cut;
+  void visit(uint64_t s, uint64_t b, uint32_t key) {
+    // Among cuts with the least background, the one with the most signal.
+    if (!cut ? s * target.den >= target.num * total : b == cut->background) cut = Cut{key, s, b};
+  }
+};
 
 // The signal efficiency at background efficiency pct % and the background
 // efficiency at signal efficiency pct %, found while walking the cuts.
@@ -53,9 +81,18 @@ void walk_cuts(const std::vector<uint32_t>& sig, const std::vector<uint32_t>& bk
 // a working point that falls on a vertex is recognised exactly.
 class WorkingPoints {
  public:
-  WorkingPoints(uint64_t n_sig, uint64_t n_bkg) : n_sig_(n_sig), n_bkg_(n_bkg) {}
+  WorkingPoints(uint64_t n_sig, uint64_t n_bkg) : n_sig_(n_sig), n_bkg_(n_bkg) {
+    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+      bkg_cuts_[k] = {{static_cast<uint64_t>(bkg_eff_points[k]), 100}, n_bkg};
+    }
+    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+      sig_cuts_[k] = {{static_cast<uint64_t>(sig_eff_points[k]), 100}, n_sig, std::nullopt};
+    }
+  }
 
-  void visit(uint64_t s, uint64_t b) {
+  void visit(uint64_t s, uint64_t b, uint32_t key) {
+    for (BackgroundTarget& t : bkg_cuts_) t.visit(s, b, key);
+    for (SignalTarget& t : sig_cuts_) t.visit(s, b, key);
     for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
       // The last vertex with b <= target: on a vertical run of vertices the
       // highest signal efficiency at that background efficiency.
@@ -83,8 +120,10 @@ class WorkingPoints {
   void finish(ScanStats& out) {
     for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
       out.sig_eff_at_bkg[k] = sig_at_bkg_[k] ? sig_at_bkg_[k] : 1.0;  // target 100 %
+      out.cut_at_bkg[k] = bkg_cuts_[k].cut;
     }
     out.bkg_eff_at_sig = bkg_at_sig_;
+    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) out.cut_at_sig[k] = sig_cuts_[k].cut;
   }
 
  private:
@@ -102,40 +141,49 @@ class WorkingPoints {
 
   uint64_t n_sig_, n_bkg_;
   uint64_t prev_s_ = 0, prev_b_ = 0;
-  std::array<std::optional<double>, 3> sig_at_bkg_, bkg_at_sig_;
+  std::array<std::optional<double>, bkg_eff_points.size()> sig_at_bkg_;
+  std::array<std::optional<double>, sig_eff_points.size()> bkg_at_sig_;
+  std::array<BackgroundTarget, bkg_eff_points.size()> bkg_cuts_;
+  std::array<SignalTarget, sig_eff_points.size()> sig_cuts_;
 };
 
-double separation(const std::vector<uint32_t>& sig, const std::vector<uint32_t>& bkg) {
-  // The finite range: keys strictly between those of -Inf and +Inf.
-  const uint32_t minus_inf = rank_key(-INFINITY), plus_inf = rank_key(INFINITY);
-  std::optional<float> lo, hi;
-  for (const auto* keys : {&sig, &bkg}) {
-    const auto first = std::upper_bound(keys->begin(), keys->end(), minus_inf);
-    const auto last = std::lower_bound(keys->begin(), keys->end(), plus_inf);
-    if (first == last) continue;
-    const float a = score_of_key(*first), b = score_of_key(*(last - 1));
-    lo = lo ? std::min(*lo, a) : a;
-    hi = hi ? std::max(*hi, b) : b;
-  }
-  const double from = lo ? *lo : 0.0, width = lo ? static_cast<double>(*hi) - from : 0.0;
+// The keys of finite scores: strictly between those of -Inf and +Inf.
+std::pair<std::vector<uint32_t>::const_iterator, std::vector<uint32_t>::const_iterator>
+finite_range(const std::vector<uint32_t>& keys) {
+  return {std::upper_bound(keys.begin(), keys.end(), rank_key(-INFINITY)),
+          std::lower_bound(keys.begin(), keys.end(), rank_key(INFINITY))};
+}
+
+std::optional<double> separation(const std::vector<uint32_t>& sig,
+                                 const std::vector<uint32_t>& bkg) {
+  const auto [sig_first, sig_last] = finite_range(sig);
+  const auto [bkg_first, bkg_last] = finite_range(bkg);
+  if (sig_first == sig_last || bkg_first == bkg_last) return std::nullopt;
+  const double from = std::min(score_of_key(*sig_first), score_of_key(*bkg_first));
+  const double to = std::max(score_of_key(*(sig_last - 1)), score_of_key(*(bkg_last - 1)));
+  const double width = to - from;
   const auto bin_of = [&](uint32_t key) -> std::size_t {
-    if (key <= minus_inf) return 0;
-    if (key >= plus_inf) return separation_bins - 1;
     if (!(width > 0)) return separation_bins / 2;  // one finite value: the middle
     const double position =
         (static_cast<double>(score_of_key(key)) - from) / width * double{separation_bins};
     return std::min(static_cast<std::size_t>(position), separation_bins - 1);
   };
   std::array<uint64_t, separation_bins> s{}, b{};
-  for (uint32_t key : sig) ++s[bin_of(key)];
-  for (uint32_t key : bkg) ++b[bin_of(key)];
+  for (auto k = sig_first; k != sig_last; ++k) ++s[bin_of(*k)];
+  for (auto k = bkg_first; k != bkg_last; ++k) ++b[bin_of(*k)];
+  const auto n_s = static_cast<double>(sig_last - sig_first);
+  const auto n_b = static_cast<double>(bkg_last - bkg_first);
   double sum = 0;
   for (std::size_t i = 0; i < separation_bins; ++i) {
-    const double fs = static_cast<double>(s[i]) / static_cast<double>(sig.size());
-    const double fb = static_cast<double>(b[i]) / static_cast<double>(bkg.size());
+    const double fs = static_cast<double>(s[i]) / n_s, fb = static_cast<double>(b[i]) / n_b;
     if (fs + fb > 0) sum += (fs - fb) * (fs - fb) / (fs + fb);
   }
   return sum / 2;
+}
+
+uint64_t non_finite(const std::vector<uint32_t>& keys) {
+  const auto [first, last] = finite_range(keys);
+  return keys.size() - static_cast<uint64_t>(last - first);
 }
 
 }  // namespace
@@ -162,9 +210,9 @@ ScanStats analyse_scan(double ntree, const ScanScores& scores) {
   // tied with it once.
   uint64_t twice_area = 0, prev_s = 0, prev_b = 0;
   WorkingPoints points(out.signal, out.background);
-  walk_cuts(scores.signal, scores.background, [&](uint64_t s, uint64_t b) {
+  walk_cuts(scores.signal, scores.background, [&](uint64_t s, uint64_t b, uint32_t key) {
     twice_area += (b - prev_b) * (prev_s + s);
-    points.visit(s, b);
+    points.visit(s, b, key);
     prev_s = s;
     prev_b = b;
   });
@@ -174,7 +222,53 @@ ScanStats analyse_scan(double ntree, const ScanScores& scores) {
   out.roc_integral = area;
   out.roc_integral_error = hanley_mcneil_error(area, out.signal, out.background);
   out.separation = separation(scores.signal, scores.background);
+  out.non_finite = non_finite(scores.signal) + non_finite(scores.background);
   return out;
+}
+
+Cut cut_for_background(const ScanScores& scores, Fraction target) {
+  BackgroundTarget t{target, scores.background.size()};
+  walk_cuts(scores.signal, scores.background,
+            [&](uint64_t s, uint64_t b, uint32_t key) { t.visit(s, b, key); });
+  return t.cut;
+}
+
+Cut cut_for_signal(const ScanScores& scores, Fraction target) {
+  SignalTarget t{target, scores.signal.size(), std::nullopt};
+  walk_cuts(scores.signal, scores.background,
+            [&](uint64_t s, uint64_t b, uint32_t key) { t.visit(s, b, key); });
+  return t.cut.value_or(Cut{});
+}
+
+Cut cut_at_score(const ScanScores& scores, float threshold) {
+  const uint32_t key = rank_key(threshold);
+  const auto at_or_above = [key](const std::vector<uint32_t>& keys) {
+    return uint64_t{keys.size()} -
+           static_cast<uint64_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+  };
+  return {key, at_or_above(scores.signal), at_or_above(scores.background)};
+}
+
+std::optional<Cut> most_significant_cut(const ScanScores& scores, double signal_scale,
+                                        double background_scale) {
+  std::optional<Cut> best;
+  double best_value = 0;
+  walk_cuts(scores.signal, scores.background, [&](uint64_t s, uint64_t b, uint32_t key) {
+    const double S = static_cast<double>(s) * signal_scale;
+    const double B = static_cast<double>(b) * background_scale;
+    if (!(S > 0)) return;
+    const double value = S / std::sqrt(S + B);
+    if (!best || value > best_value) {
+      best = Cut{key, s, b};
+      best_value = value;
+    }
+  });
+  return best;
+}
+
+bool beyond_statistical_error(double interpolated, uint64_t selected, uint64_t total) {
+  const Interval i = clopper_pearson(selected, total);
+  return interpolated < i.lo || interpolated > i.hi;
 }
 
 std::vector<RocPoint> roc_curve(const ScanScores& scores, double step, uint64_t few_background) {
@@ -185,7 +279,7 @@ std::vector<RocPoint> roc_curve(const ScanScores& scores, double step, uint64_t 
   curve.push_back({0, 0, 0});
   RocPoint pending;
   bool have_pending = false;
-  walk_cuts(scores.signal, scores.background, [&](uint64_t s, uint64_t b) {
+  walk_cuts(scores.signal, scores.background, [&](uint64_t s, uint64_t b, uint32_t) {
     const RocPoint p{static_cast<double>(s) / n_sig, static_cast<double>(b) / n_bkg, b};
     const RocPoint& last = curve.back();
     const bool crosses = (last.bkg_selected < few_background) != (b < few_background);

@@ -6,8 +6,12 @@
 // signal efficiency) of every cut "score >= t", t running down the distinct
 // scores (ranked as score_order.h says), from (0, 0) to (1, 1). Its integral
 // is exact: the probability that a signal event outranks a background event,
-// a tie counting one half. Efficiencies at a working point are read off the
-// polyline, interpolated linearly between neighbouring distinct scores.
+// a tie counting one half.
+//
+// A working point is given twice. Interpolated: read off the polyline,
+// linearly between neighbouring distinct scores, which on coarse or tied
+// scores can be a value no cut gives. Achievable: the best cut "score >= t"
+// the scores allow, its threshold and the events it selects.
 #pragma once
 
 #include <array>
@@ -18,15 +22,19 @@
 namespace bdt::summary {
 
 // One scan's events: rank keys of the signal and background scores. A label
-// above 0 is signal (bdteval writes +1), below 0 background (-1); a label of
-// 0 or NaN belongs to neither and is only counted.
+// of +1 is signal, -1 background (what bdteval writes); any other label
+// (0, NaN, 0.5, 2, ...) is no class of the program's, so the row is left out
+// and only counted.
 struct ScanScores {
-  std::vector<uint32_t> signal, background;
+  std::vector<uint32_t> signal, background;  // sorted by sort()
+  // The same keys in row order, kept by sort() for the paired comparison
+  // of scans of the same events.
+  std::vector<uint32_t> signal_in_order, background_in_order;
   uint64_t unlabelled = 0;
 
   void add(float score, float label);
   void clear();
-  // Sorts both classes in place (needed before any of the functions below).
+  // Sorts both classes (needed before any of the functions below).
   void sort();
 
  private:
@@ -36,11 +44,32 @@ struct ScanScores {
 // Working points, in per cent: signal efficiency at these background
 // efficiencies, background efficiency at these signal efficiencies.
 inline constexpr std::array<int, 3> bkg_eff_points = {1, 10, 30};
-inline constexpr std::array<int, 3> sig_eff_points = {30, 50, 70};
+inline constexpr std::array<int, 6> sig_eff_points = {30, 50, 70, 80, 90, 95};
+
+// A target efficiency num/den, compared exactly against event counts
+// (selected * den against num * total).
+struct Fraction {
+  uint64_t num = 0, den = 1;
+  double value() const { return static_cast<double>(num) / static_cast<double>(den); }
+};
+
+// A key above every score's: the cut that selects nothing.
+inline constexpr uint32_t select_nothing_key = 0xFFFFFFFFu;
+
+// A cut "score >= threshold" the scan's scores can reach, as the rank key
+// of its threshold (score_order.h; the NaN key selects every event,
+// select_nothing_key none) and the events it selects.
+struct Cut {
+  uint32_t key = select_nothing_key;
+  uint64_t signal = 0, background = 0;
+};
 
 // Bins of the separation histograms, fixed-width over the scan's finite
-// scores; NaN and -Inf scores go to the first bin, +Inf to the last (and a
-// single finite value to the middle one).
+// scores. Scores that are not finite are left out (and the classes'
+// shares taken over the finite ones): a NaN or infinite score has no place
+// on the score axis, and binning it at an edge would make the separation
+// of a run with overflowing scores depend on where they were put. A single
+// finite value goes to the middle bin.
 inline constexpr std::size_t separation_bins = 100;
 
 struct ScanStats {
@@ -49,10 +78,20 @@ struct ScanStats {
   // All of these need both signal and background events; efficiencies are
   // fractions (0..1).
   std::optional<double> roc_integral;
-  std::optional<double> roc_integral_error;             // Hanley-McNeil standard error
-  std::array<std::optional<double>, 3> sig_eff_at_bkg;  // at bkg_eff_points
-  std::array<std::optional<double>, 3> bkg_eff_at_sig;  // at sig_eff_points
-  std::optional<double> separation;                     // <S^2> = 1/2 sum (s - b)^2 / (s + b), 0..1
+  std::optional<double> roc_integral_error;  // Hanley-McNeil standard error
+  // Interpolated working points.
+  std::array<std::optional<double>, bkg_eff_points.size()> sig_eff_at_bkg;
+  std::array<std::optional<double>, sig_eff_points.size()> bkg_eff_at_sig;
+  // Achievable ones: the cut with the most signal whose background
+  // efficiency is at most the target (the least background on a tie), and
+  // the cut with the least background whose signal efficiency is at least
+  // the target (the most signal on a tie).
+  std::array<std::optional<Cut>, bkg_eff_points.size()> cut_at_bkg;
+  std::array<std::optional<Cut>, sig_eff_points.size()> cut_at_sig;
+  // <S^2> = 1/2 sum (s - b)^2 / (s + b), 0..1, over the finite scores; none
+  // when a class has no finite score.
+  std::optional<double> separation;
+  uint64_t non_finite = 0;  // labelled events whose score is NaN or infinite
 };
 
 // Everything above for sorted `scores`.
@@ -61,6 +100,25 @@ ScanStats analyse_scan(double ntree, const ScanScores& scores);
 // The Hanley-McNeil (1982) standard error of a ROC integral `area` measured
 // with `positives` signal and `negatives` background events.
 double hanley_mcneil_error(double area, uint64_t positives, uint64_t negatives);
+
+// The achievable cuts for any target, chosen as above, on sorted scores
+// with both classes.
+Cut cut_for_background(const ScanScores& scores, Fraction target);
+Cut cut_for_signal(const ScanScores& scores, Fraction target);
+// The events "score >= threshold" selects (threshold not NaN).
+Cut cut_at_score(const ScanScores& scores, float threshold);
+
+// The cut with the largest S / sqrt(S + B), S and B the selected signal and
+// background counts times signal_scale and background_scale (expected
+// yields over events in the sample); the tightest on a tie. None when no
+// cut selects signal.
+std::optional<Cut> most_significant_cut(const ScanScores& scores, double signal_scale,
+                                        double background_scale);
+
+// Whether an interpolated efficiency lies outside the 68 % Clopper-Pearson
+// interval of the achievable one, selected of total: the two then differ by
+// more than the statistical error of the achievable value.
+bool beyond_statistical_error(double interpolated, uint64_t selected, uint64_t total);
 
 struct RocPoint {
   double sig_eff = 0, bkg_eff = 0;
