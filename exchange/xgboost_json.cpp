@@ -99,8 +99,9 @@ void tree_json(std::string& json, const XgbTree& tree, int32_t id) {
     if (tree.left[i] < 0) leaves[i] = tree.value[i];
   json += '{';
   array(json, "base_weights", leaves, real);
-  json += "\"categories\":[],\"categories_nodes\":[],\"categories_segments\":[],"
-          "\"categories_sizes\":[],";
+  json +=
+      "\"categories\":[],\"categories_nodes\":[],\"categories_segments\":[],"
+      "\"categories_sizes\":[],";
   array(json, "default_left", std::vector<int32_t>(n, 0), integer);  // NaN goes right
   json += "\"id\":" + std::to_string(id) + ',';
   array(json, "left_children", tree.left, integer);
@@ -132,11 +133,12 @@ std::string xgboost_json(const Model& model) {
     tree_json(json, expand(model, t), t);
   }
   // Squared error: its margin is the raw sum, and a base score of 0 adds nothing.
-  json += "]},\"name\":\"gbtree\"},\"learner_model_param\":{\"base_score\":\"0E0\","
-          "\"boost_from_average\":\"0\",\"num_class\":\"0\",\"num_feature\":\"" +
-          std::to_string(Model::kValues) +
-          "\",\"num_target\":\"1\"},\"objective\":{\"name\":\"reg:squarederror\","
-          "\"reg_loss_param\":{\"scale_pos_weight\":\"1\"}}},\"version\":[1,7,4]}\n";
+  json +=
+      "]},\"name\":\"gbtree\"},\"learner_model_param\":{\"base_score\":\"0E0\","
+      "\"boost_from_average\":\"0\",\"num_class\":\"0\",\"num_feature\":\"" +
+      std::to_string(Model::kValues) +
+      "\",\"num_target\":\"1\"},\"objective\":{\"name\":\"reg:squarederror\","
+      "\"reg_loss_param\":{\"scale_pos_weight\":\"1\"}}},\"version\":[1,7,4]}\n";
   return json;
 }
 

@@ -23,8 +23,14 @@ Model two_trees() {
   h.tree_num = 2;
   h.purity_cut = 0.5f;
   std::vector<Model::Node> nodes = {
-      {0.9f, 0.1f, 4, 2, 3, 0.5f}, {0.7f, 0.2f, 4, 4, 7, 1.5f}, {}, {},
-      {0.6f, 0.4f, 3, 2, 3, 2.5f}, {},                         {}, {0.f, 0.f, 1, 1, 9, 0.f},
+      {0.9f, 0.1f, 4, 2, 3, 0.5f},
+      {0.7f, 0.2f, 4, 4, 7, 1.5f},
+      {},
+      {},
+      {0.6f, 0.4f, 3, 2, 3, 2.5f},
+      {},
+      {},
+      {0.f, 0.f, 1, 1, 9, 0.f},
   };
   return Model::from_records(h, {0.25f, std::numeric_limits<float>::quiet_NaN()}, nodes);
 }
@@ -41,7 +47,7 @@ TEST(ModelSummary, RecordsDepthsVariablesWeights) {
   EXPECT_EQ(s.walk_ends_by_depth, (std::vector<uint64_t>{0, 3, 2}));
   EXPECT_EQ(s.splits[2], 2);
   EXPECT_EQ(s.splits[6], 1);
-  EXPECT_EQ(s.splits[8], 0);  // only an unreachable record names x9
+  EXPECT_EQ(s.splits[8], 0);                      // only an unreachable record names x9
   EXPECT_TRUE(std::isnan(s.weighted_splits[2]));  // 0.25 + NaN
   EXPECT_EQ(s.weighted_splits[6], 0.25);
   EXPECT_EQ(s.unused_variables.size(), 50u);

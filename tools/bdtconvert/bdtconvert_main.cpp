@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     for (const cli::GivenOption& o : parsed.options)
       if (o.name == "to") to = o.value;
     if (to.empty()) throw cli::UsageError{"no output form given (--to xgboost)"};
-    if (to != "xgboost")
-      throw cli::UsageError{"--to " + to + ": the forms are: xgboost"};
+    if (to != "xgboost") throw cli::UsageError{"--to " + to + ": the forms are: xgboost"};
     if (parsed.operands.size() != 2)
       throw cli::UsageError{"expected MODEL and OUT.json, got " +
                             std::to_string(parsed.operands.size()) + " operands"};

@@ -31,7 +31,9 @@ int write_out(const std::string& text) {
 int draw([[maybe_unused]] const bdt::modelview::ModelSummary& s,
          [[maybe_unused]] const std::string& model, const std::string& prefix) {
 #if BDTMODEL_PLOT
-  for (const auto& [device, suffix] : {std::pair{"pngcairo", ".png"}, {"svgcairo", ".svg"}}) {
+  constexpr std::pair<const char*, const char*> kOutputs[] = {{"pngcairo", ".png"},
+                                                              {"svgcairo", ".svg"}};
+  for (const auto& [device, suffix] : kOutputs) {
     const std::string path = prefix + suffix;
     // PLplot cannot report a file it failed to open: try it first.
     if (std::FILE* f = std::fopen(path.c_str(), "w")) {

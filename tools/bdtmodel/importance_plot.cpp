@@ -36,12 +36,22 @@ void draw_importance(const ModelSummary& s, const std::string& source, const std
   double longest = 0;
   for (size_t i = 0; i < bars; ++i) longest = std::max(longest, std::fabs(key(used[i])));
   if (!(longest > 0) || !std::isfinite(longest)) longest = 1;
-  Window w{0, longest * 1.15, 0, static_cast<PLFLT>(std::max<size_t>(bars, 1)) + 0.5, {}};
+  Window w{0, longest * 1.3, 0, static_cast<PLFLT>(std::max<size_t>(bars, 1)) + 0.5, {}};
   const std::string title = "variable importance: " + source + " (" + std::to_string(s.trees) +
                             " trees, " + std::to_string(used.size()) + " of " +
                             std::to_string(kVariables) + " variables used)";
-  frame(Box{0.12, 0.95, 0.12, 0.9}, w, false, title, "splits weighted by the tree weights",
-        "variable");
+  // A frame of its own: the y axis names variables, not numbers.
+  plvpor(0.1, 0.95, 0.12, 0.9);
+  plwind(w.x0, w.x1, w.y0, w.y1);
+  plcol0(kGrid);
+  plbox("g", 0, 0, "", 0, 0);
+  plcol0(kBlack);
+  plbox("bcnst", 0, 0, "bc", 0, 0);
+  plschr(0, 1.15);
+  plmtex("t", 1.2, 0.5, 0.5, plain(title).c_str());
+  plschr(0, 1.05);
+  plmtex("b", 2.7, 0.5, 0.5, "splits weighted by the tree weights");
+  plschr(0, 1.0);
   if (bars == 0) centred_message(w, "no split tests any variable");
   for (size_t i = 0; i < bars; ++i) {
     const size_t v = used[i];
@@ -52,9 +62,10 @@ void draw_importance(const ModelSummary& s, const std::string& source, const std
     plcol0(kSignalLine);
     plfill(4, x, yy);
     plcol0(kBlack);
-    plptex(-longest * 0.02, y, 1, 0, 1.0, ("x" + std::to_string(v + 1)).c_str());
+    plmtex("lv", 0.8, (y - w.y0) / (w.y1 - w.y0), 1.0, ("x" + std::to_string(v + 1)).c_str());
     plcol0(kNote);
-    plptex(length + longest * 0.01, y, 1, 0, 0.0, (std::to_string(s.splits[v]) + " splits").c_str());
+    plptex(length + longest * 0.01, y, 1, 0, 0.0,
+           (std::to_string(s.splits[v]) + " splits").c_str());
   }
   if (used.size() > bars)
     footnote(0, std::to_string(used.size() - bars) + " more variables used, not shown");

@@ -33,7 +33,8 @@ struct ModelSummary {
   std::array<double, kVariables> weighted_splits{};
   std::vector<int32_t> unused_variables;  // 1-based
   float weight_sum = 0;                   // float32 running sum in tree order, as the program adds
-  float weight_first = 0, weight_last = 0, weight_min = 0, weight_max = 0;  // NaN left out of min, max
+  float weight_first = 0, weight_last = 0, weight_min = 0,
+        weight_max = 0;  // NaN left out of min, max
 };
 
 ModelSummary summarize(const Model& model);
@@ -42,7 +43,6 @@ enum class ImportanceKind { splits, weight };
 
 // The importance of each variable (index 0 is variable 1): its split count,
 // or its weight-weighted split count.
-std::array<double, kVariables> feature_importance(const ModelSummary& summary,
-                                                  ImportanceKind kind);
+std::array<double, kVariables> feature_importance(const ModelSummary& summary, ImportanceKind kind);
 
 }  // namespace bdt::modelview

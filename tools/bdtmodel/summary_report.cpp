@@ -45,8 +45,8 @@ std::string summary_text(const std::string& name, const ModelSummary& s) {
   std::string out = name + ": " + std::to_string(s.trees) + " trees of " +
                     std::to_string(s.records_per_tree) + " node records\n";
   out += "node records: " + std::to_string(s.records) + "; reachable " +
-         std::to_string(s.reachable_records) + " (" + std::to_string(s.split_records) +
-         " split, " + std::to_string(s.terminal_records) + " terminal), unreachable " +
+         std::to_string(s.reachable_records) + " (" + std::to_string(s.split_records) + " split, " +
+         std::to_string(s.terminal_records) + " terminal), unreachable " +
          std::to_string(s.unreachable_records) + "\n";
   out += "walk ends by depth:";
   bool any = false;
@@ -57,8 +57,7 @@ std::string summary_text(const std::string& name, const ModelSummary& s) {
   }
   out += any ? "\n" : " none\n";
   out += "weights: sum " + real(s.weight_sum) + ", first " + real(s.weight_first) + ", last " +
-         real(s.weight_last) + ", min " + real(s.weight_min) + ", max " + real(s.weight_max) +
-         "\n";
+         real(s.weight_last) + ", min " + real(s.weight_min) + ", max " + real(s.weight_max) + "\n";
   out += "variable  splits  weighted splits\n";
   for (const int v : ranked_variables(s)) {
     const size_t i = static_cast<size_t>(v);
@@ -76,7 +75,8 @@ std::string summary_text(const std::string& name, const ModelSummary& s) {
 }
 
 std::string summary_table(const ModelSummary& s, text::TableFormat format) {
-  std::string out = text::table_line(std::vector<std::string>{"quantity", "index", "value"}, format);
+  std::string out =
+      text::table_line(std::vector<std::string>{"quantity", "index", "value"}, format);
   auto row = [&](const std::string& quantity, const std::string& index, const std::string& value) {
     out += text::table_line(std::vector<std::string>{quantity, index, value}, format);
   };

@@ -61,8 +61,8 @@ std::string tree_dot(const Model& model, int32_t tree) {
           pending.push_back(next);
         }
       }
-      dot += "  " + name + " -> " + target + " [label=\"" + side + " (" + shortest(purity) +
-             ")\"];\n";
+      dot +=
+          "  " + name + " -> " + target + " [label=\"" + side + " (" + shortest(purity) + ")\"];\n";
     }
   }
   dot += "}\n";
