@@ -21,7 +21,8 @@ GeneratedFiles generate(const Options& options) {
 
   GeneratedFiles files;
   files.treeindex = write_treeindex(train_model(shapes, setup));
-  files.test = write_test_events(shapes, options.seed, options.signal, options.background);
+  files.test = write_test_events(shapes, options.seed, options.signal, options.background,
+                                 options.number_style);
   return files;
 }
 

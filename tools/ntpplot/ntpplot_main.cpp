@@ -56,7 +56,9 @@ int make_figure(const CommandLine& cl) {
   std::vector<FileSummary> summaries;
   for (const std::string& file : cl.files) {
     try {
-      summaries.push_back(summarise(ntp::NtupleFile::open(file)));
+      SummaryOptions options;
+      options.trees = cl.trees;
+      summaries.push_back(summarise(ntp::NtupleFile::open(file), options));
     } catch (const ntp::Error& e) {
       std::fprintf(stderr, "ntpplot: %s: %s\n", file.c_str(), e.what());
       return kExitFailure;
