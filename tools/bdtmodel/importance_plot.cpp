@@ -36,7 +36,7 @@ void draw_importance(const ModelSummary& s, const std::string& source, const std
   double longest = 0;
   for (size_t i = 0; i < bars; ++i) longest = std::max(longest, std::fabs(key(used[i])));
   if (!(longest > 0) || !std::isfinite(longest)) longest = 1;
-  Window w{0, longest * 1.3, 0, static_cast<PLFLT>(std::max<size_t>(bars, 1)) + 0.5, {}};
+  const Window w{0, longest * 1.3, 0, static_cast<PLFLT>(std::max<size_t>(bars, 1)) + 0.5};
   const std::string title = "variable importance: " + source + " (" + std::to_string(s.trees) +
                             " trees, " + std::to_string(used.size()) + " of " +
                             std::to_string(kVariables) + " variables used)";
