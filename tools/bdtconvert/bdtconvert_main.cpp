@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "exchange/file_output.h"
 #include "exchange/xgboost_json.h"
 #include "tools/cli/run_main.h"
+#include "tools/text/whole_file.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
       throw cli::UsageError{"expected MODEL and OUT.json, got " +
                             std::to_string(parsed.operands.size()) + " operands"};
     const Model model = Model::load(parsed.operands[0]);
-    exchange::write_whole_file(parsed.operands[1], exchange::xgboost_json(model));
+    text::write_whole_file(parsed.operands[1], exchange::xgboost_json(model));
     return 0;
   });
 }

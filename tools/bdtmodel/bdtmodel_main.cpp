@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/bdtmodel/model_summary.h"
 #include "tools/bdtmodel/options.h"
@@ -15,6 +16,9 @@
 #include "tools/cli/run_main.h"
 #if BDTMODEL_PLOT
 #include "tools/bdtmodel/importance_plot.h"
+#include "tools/ntpplot/canvas.h"
+#include "tools/ntpplot/figure_bytes.h"
+#include "tools/text/whole_file.h"
 #endif
 
 namespace {
@@ -27,22 +31,23 @@ int write_out(const std::string& text) {
   return 0;
 }
 
-// The importance figure as PNG and SVG.
+// The importance figure as PNG and SVG, both drawn before either is written.
 int draw([[maybe_unused]] const bdt::modelview::ModelSummary& s,
          [[maybe_unused]] const std::string& model, const std::string& prefix) {
 #if BDTMODEL_PLOT
+  using namespace bdt;
   constexpr std::pair<const char*, const char*> kOutputs[] = {{"pngcairo", ".png"},
                                                               {"svgcairo", ".svg"}};
+  std::vector<std::string> bytes;
   for (const auto& [device, suffix] : kOutputs) {
-    const std::string path = prefix + suffix;
-    // PLplot cannot report a file it failed to open: try it first.
-    if (std::FILE* f = std::fopen(path.c_str(), "w")) {
-      std::fclose(f);
-    } else {
-      throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    }
-    bdt::modelview::draw_importance(s, model, device, path);
+    if (!plot::has_device(device))
+      throw std::runtime_error(std::string("PLplot has no ") + device +
+                               " device (Debian package plplot-driver-cairo)");
+    plot::FigureBytes figure;
+    modelview::draw_importance(s, model, device, figure.stream());
+    bytes.push_back(figure.take());
   }
+  text::write_whole_files({{prefix + ".png", bytes[0]}, {prefix + ".svg", bytes[1]}});
   return 0;
 #else
   throw std::runtime_error("--plot " + prefix + ": this bdtmodel was built without PLplot");

@@ -17,7 +17,7 @@ constexpr size_t kMostBars = 25;
 }  // namespace
 
 void draw_importance(const ModelSummary& s, const std::string& source, const std::string& device,
-                     const std::string& path) {
+                     std::FILE* out) {
   using namespace bdt::plot;
   std::vector<size_t> used;
   for (size_t v = 0; v < s.splits.size(); ++v)
@@ -32,7 +32,7 @@ void draw_importance(const ModelSummary& s, const std::string& source, const std
   });
   const size_t bars = std::min(used.size(), kMostBars);
 
-  open_page(device, path, kPageWidth, kPageHeight, kTextScale);
+  open_page(device, out, kPageWidth, kPageHeight, kTextScale);
   double longest = 0;
   for (size_t i = 0; i < bars; ++i) longest = std::max(longest, std::fabs(key(used[i])));
   if (!(longest > 0) || !std::isfinite(longest)) longest = 1;

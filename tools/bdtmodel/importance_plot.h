@@ -3,14 +3,16 @@
 // weight-weighted split count and its label the plain count.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "tools/bdtmodel/model_summary.h"
 
 namespace bdt::modelview {
 
-// Writes `path` through the PLplot device `device` ("pngcairo", "svgcairo").
+// Draws through the PLplot device `device` ("pngcairo", "svgcairo") into
+// `out`, which PLplot closes (tools/ntpplot/figure_bytes.h).
 void draw_importance(const ModelSummary& summary, const std::string& source,
-                     const std::string& device, const std::string& path);
+                     const std::string& device, std::FILE* out);
 
 }  // namespace bdt::modelview

@@ -45,11 +45,11 @@ bool has_device(const std::string& device) {
   return false;
 }
 
-void open_page(const std::string& device, const std::string& path, PLINT width, PLINT height,
+void open_page(const std::string& device, std::FILE* out, PLINT width, PLINT height,
                PLFLT text_scale) {
   plsexit(on_plplot_exit);
   plsdev(device.c_str());
-  plsfnam(path.c_str());
+  plsfile(out);
   plspage(0, 0, width, height, 0, 0);
   plscolbg(255, 255, 255);
   plsfont(PL_FCI_SANS, PL_FCI_UPRIGHT, PL_FCI_MEDIUM);

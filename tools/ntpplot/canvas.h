@@ -5,6 +5,7 @@
 
 #include <plplot.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,10 +34,10 @@ void set_palette();
 // True when this PLplot has the named output device (e.g. "pngcairo").
 bool has_device(const std::string& device);
 
-// Starts a page of width x height device units on `device` into `path`
-// (which must be writable: PLplot cannot report a failed open), with text
+// Starts a page of width x height device units on `device`, written to
+// `out` (which PLplot closes at plend(); see figure_bytes.h), with text
 // scaled by `text_scale` and the palette set. End it with plend().
-void open_page(const std::string& device, const std::string& path, PLINT width, PLINT height,
+void open_page(const std::string& device, std::FILE* out, PLINT width, PLINT height,
                PLFLT text_scale);
 
 // Text for PLplot: '#' starts an escape there, and only printable ASCII is

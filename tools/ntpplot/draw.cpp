@@ -274,8 +274,8 @@ void heading(const FileSummary& s, const std::string& source) {
 }  // namespace
 
 void draw_figure(const FileSummary& summary, const std::string& source, const std::string& device,
-                 const std::string& path) {
-  open_page(device, path, kPageWidth, kPageHeight, kTextScale);
+                 std::FILE* out) {
+  open_page(device, out, kPageWidth, kPageHeight, kTextScale);
   heading(summary, source);
   purity_panel(summary, top_box(0));
   roc_panel(summary, top_box(1));

@@ -147,8 +147,8 @@ void heading(const std::vector<LabelledRun>& runs) {
 }  // namespace
 
 void draw_comparison(const std::vector<LabelledRun>& runs, const std::string& device,
-                     const std::string& path) {
-  open_page(device, path, kPageWidth, kPageHeight, kTextScale);
+                     std::FILE* out) {
+  open_page(device, out, kPageWidth, kPageHeight, kTextScale);
   heading(runs);
   roc_panel(runs);
   roc_integral_panel(runs);
