@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> programs() {
-  std::vector<std::string> names = {"bdteval", "bdtgen", "ntpdump", "ntpsummary"};
+  std::vector<std::string> names = {"bdteval", "bdtgen", "ntpdump", "ntpsummary", "bdtscore"};
   if (BDTEVAL_HAVE_NTPPLOT) names.push_back("ntpplot");
   return names;
 }
