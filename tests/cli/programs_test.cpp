@@ -34,6 +34,8 @@ std::string path_of(const std::string& program) {
   if (program == "bdtgen") return BDTGEN_EXE;
   if (program == "ntpdump") return NTPDUMP_EXE;
   if (program == "ntpsummary") return NTPSUMMARY_EXE;
+  if (program == "bdtmodel") return BDTMODEL_EXE;
+  if (program == "bdtconvert") return BDTCONVERT_EXE;
   return NTPPLOT_EXE;
 }
 
@@ -122,12 +124,48 @@ INSTANTIATE_TEST_SUITE_P(
              "ntpplot",
              {"-la", "-lb", "f.ntp"},
              2,
-             "2 labels for 1 file"}),
+             "2 labels for 1 file"},
+        Call{"BdtmodelHelp", "bdtmodel", {"--help"}, 0, "Usage: bdtmodel [--format csv|tsv] MODEL"},
+        Call{"BdtmodelVersion", "bdtmodel", {"--version"}, 0, ""},
+        Call{"BdtmodelNoModel", "bdtmodel", {"--format=csv"}, 2, "no model given"},
+        Call{"BdtmodelBadFormat",
+             "bdtmodel",
+             {"--format", "xml", "m"},
+             2,
+             "--format xml: expected csv or tsv"},
+        Call{"BdtmodelBadTree",
+             "bdtmodel",
+             {"--dot=0", "m"},
+             2,
+             "--dot 0: expected a tree number, 1 or more"},
+        Call{"BdtmodelTwoViews",
+             "bdtmodel",
+             {"--dot=1", "--format=csv", "m"},
+             2,
+             "--format, --dot and --plot do not go together"},
+        Call{"BdtconvertHelp", "bdtconvert", {"-h"}, 0, "Usage: bdtconvert --to xgboost MODEL"},
+        Call{"BdtconvertVersion", "bdtconvert", {"--version"}, 0, ""},
+        Call{"BdtconvertNoForm",
+             "bdtconvert",
+             {"m", "o.json"},
+             2,
+             "no output form given (--to xgboost)"},
+        Call{"BdtconvertUnknownForm",
+             "bdtconvert",
+             {"-t", "onnx", "m", "o.json"},
+             2,
+             "--to onnx: the forms are: xgboost"},
+        Call{"BdtconvertOneOperand",
+             "bdtconvert",
+             {"--to=xgboost", "m"},
+             2,
+             "expected MODEL and OUT.json, got 1 operands"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A help or version text that cannot be written is a failure, said once.
 TEST(Programs, HelpToAFullOutputFails) {
-  for (const std::string program : {"bdtgen", "ntpdump", "ntpsummary", "ntpplot"}) {
+  for (const std::string program :
+       {"bdtgen", "ntpdump", "ntpsummary", "ntpplot", "bdtmodel", "bdtconvert"}) {
     if (path_of(program).empty()) continue;
     for (const char* request : {"--help", "--version"}) {
       test::ScratchDir dir;
