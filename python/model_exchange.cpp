@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "exchange/adaboost_import.h"
-#include "exchange/file_output.h"
 #include "exchange/treeindex_text.h"
 #include "state/analysis_state.h"
+#include "tools/text/whole_file.h"
 
 namespace py = pybind11;
 
@@ -109,8 +109,8 @@ py::dict from_sklearn(const py::object& clf, const py::object& path_object, cons
     text = exchange::treeindex_text(result.model, inexact);
   } catch (const std::invalid_argument& e) { throw py::value_error(e.what()); }
   try {
-    exchange::write_whole_file(path, text);
-  } catch (const std::runtime_error& e) {
+    text::write_whole_file(path, text);
+  } catch (const text::WriteError& e) {
     PyErr_SetString(PyExc_OSError, e.what());
     throw py::error_already_set();
   }

@@ -13,8 +13,8 @@ constexpr PLINT kPageWidth = 1400, kPageHeight = 1000;
 constexpr PLFLT kTextScale = 0.72;
 
 constexpr Box grid_box(int row, int column) {
-  constexpr PLFLT x0[] = {0.080, 0.580}, y0[] = {0.555, 0.125};
-  return {x0[column], x0[column] + 0.380, y0[row], y0[row] + 0.270};
+  constexpr PLFLT x0[] = {0.080, 0.580}, y0[] = {0.580, 0.150};
+  return {x0[column], x0[column] + 0.380, y0[row], y0[row] + 0.250};
 }
 // The runs' legend, shared by every panel, outside them.
 constexpr Box kStrip = {0.05, 0.975, 0.86, 0.925};
