@@ -66,7 +66,8 @@ std::string key_name(int32_t id, int32_t number) {
   return "(" + std::to_string(id) + "," + std::to_string(number) + ")";
 }
 
-Directory::Directory(const RecordStore& store) : record_count_(store.record_count()) {
+Directory::Directory(const RecordStore& store, bool truncated_file)
+    : record_count_(store.record_count()), truncated_file_(truncated_file) {
   load_words(store);
   read_keys();
   build_index();
@@ -111,10 +112,12 @@ void Directory::load_words(const RecordStore& store) {
                 ", not record 2");
   }
   const uint64_t records_used = h(kDirRecordsUsed);
-  if (records_used + 1 > record_count_) {
+  records_in_use_ = records_used + 1;
+  if (records_used + 1 > record_count_ && !truncated_file_) {
     throw Error(word_text(kDirRecordsUsed) + " says records 2.." +
                 std::to_string(records_used + 1) + " are in use, but the file has only " +
-                std::to_string(record_count_) + " records (truncated?)");
+                std::to_string(record_count_) +
+                " records (truncated? ntpdump --salvage recovers its whole row buffers)");
   }
 
   std::vector<uint32_t> words(le);
