@@ -4,10 +4,12 @@
 #include "python/model_api.h"
 
 #include <bdteval/model.h>
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -46,12 +48,6 @@ py::array_t<T> owned_array(std::vector<T>&& data, std::vector<py::ssize_t> shape
   py::capsule owner(held, [](void* p) { delete static_cast<std::vector<T>*>(p); });
   return py::array_t<T>(shape, held->data(), owner);
 }
-
-// The model as Python holds it: the library's model and the path it came from.
-struct PyModel {
-  Model model;
-  std::string path;
-};
 
 PyModel load(const py::object& path_object) {
   const std::string path = path_text(path_object);
@@ -169,6 +165,20 @@ PyModel set_state(const py::tuple& state) {
   }
 }
 
+py::array node_table(const PyModel& self) {
+  const py::object numpy = py::module_::import("numpy");
+  const py::object dtype = numpy.attr("dtype")(
+      py::eval("[('purity_ge', '<f4'), ('purity_lt', '<f4'), ('next_ge', '<i4'), "
+               "('next_lt', '<i4'), ('cut_var', '<i4'), ('cut_value', '<f4')]"));
+  static_assert(sizeof(Model::Node) == 24);
+  const std::span<const Model::Node> nodes = self.model.nodes();
+  const py::ssize_t trees = self.model.n_trees(),
+                    per_tree = std::max(self.model.nodes_per_tree(), 0);
+  py::array out(py::dtype::from_args(dtype), {trees, per_tree});
+  if (!nodes.empty()) std::memcpy(out.mutable_data(), nodes.data(), nodes.size_bytes());
+  return out;
+}
+
 std::string repr(const PyModel& self) {
   return "bdteval.Model(" + py::repr(py::str(self.path)).cast<std::string>() +
          ", n_trees=" + std::to_string(self.model.n_trees()) +
@@ -207,6 +217,11 @@ void add_model_api(py::module_& m) {
             return py::array_t<float>(static_cast<py::ssize_t>(w.size()), w.data());
           },
           "The tree weights, float32, one per tree (a copy).")
+      .def_property_readonly("nodes", &node_table,
+                             "The node records, an (n_trees, nodes_per_tree) structured array "
+                             "with the fields of a node line (purity_ge, purity_lt, next_ge, "
+                             "next_lt, cut_var, cut_value; records 1-based as next_* count "
+                             "them), a copy.")
       .def_property_readonly("path", [](const PyModel& s) { return s.path; })
       .def("predict", &predict, py::arg("X"), py::arg("trees") = py::none(), py::arg("threads") = 0,
            "Scores of the events X, an (n, 52) array (float32 used as it is, other numbers "

@@ -45,6 +45,11 @@ def test_model_attributes_and_repr():
     assert model.weights.dtype == np.float32 and model.weights.shape == (100,)
     assert model.purity_cut == pytest.approx(0.5)
     assert repr(model).startswith("bdteval.Model('") and "n_trees=100" in repr(model)
+    nodes = model.nodes
+    assert nodes.shape == (100, 89)
+    assert nodes.dtype.names == ("purity_ge", "purity_lt", "next_ge", "next_lt", "cut_var",
+                                 "cut_value")
+    assert nodes["next_lt"][:, 0].all()  # every root is a split
 
 
 def random_events(n, seed=3):
