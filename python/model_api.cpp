@@ -49,12 +49,6 @@ py::array_t<T> owned_array(std::vector<T>&& data, std::vector<py::ssize_t> shape
   return py::array_t<T>(shape, held->data(), owner);
 }
 
-// The model as Python holds it: the library's model and the path it came from.
-struct PyModel {
-  Model model;
-  std::string path;
-};
-
 PyModel load(const py::object& path_object) {
   const std::string path = path_text(path_object);
   try {
