@@ -55,3 +55,23 @@ function(bdteval_install_python_module target)
   endif()
   install(TARGETS ${target} LIBRARY DESTINATION ${BDTEVAL_PYTHON_INSTALL_DIR})
 endfunction()
+
+# A library for other projects' builds: its archive in P/lib, its public
+# headers (the folder `headers`, installed as P/include/bdteval) and the CMake
+# package bdteval (P/lib/cmake/bdteval), so that
+#   find_package(bdteval) + target_link_libraries(app bdteval::model)
+# works with CMAKE_PREFIX_PATH=P.
+function(bdteval_install_library target headers)
+  install(TARGETS ${target} EXPORT bdtevalTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${headers}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bdteval)
+  set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/bdteval)
+  install(EXPORT bdtevalTargets NAMESPACE bdteval:: DESTINATION ${package_dir})
+  include(CMakePackageConfigHelpers)
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/bdtevalConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/cmake/bdtevalConfig.cmake INSTALL_DESTINATION ${package_dir})
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/bdtevalConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/cmake/bdtevalConfig.cmake
+                ${PROJECT_BINARY_DIR}/cmake/bdtevalConfigVersion.cmake
+          DESTINATION ${package_dir})
+endfunction()

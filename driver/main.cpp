@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "driver/command_line.h"
 #include "driver/run_driver.h"
 #include "input/input_failure.h"
+#include "output/report_line.h"
 #include "state/huge_pages.h"
 
 namespace {
@@ -34,20 +37,19 @@ void occupy_closed_standard_descriptors() {
   }
 }
 
-// The report lines are the run's result on standard output; a run whose
-// report did not get there has failed.
-bool report_written() {
-  errno = 0;
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  const int error = errno;
-  std::fprintf(stderr, "bdteval: cannot write the report to standard output: %s\n",
-               error != 0 ? std::strerror(error) : "write error");
-  return false;
+// An allocation that fails ends the run where it happens, with one line:
+// an exception thrown then could itself find no memory. Exit removes the
+// temporary file; nothing was renamed, so the previous file stays.
+[[noreturn]] void out_of_memory() {
+  std::fputs("bdteval: out of memory: the run was stopped; trelvander.ntp is left as it was\n",
+             stderr);
+  std::exit(bdt::kOutputFailureStatus);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(out_of_memory);
   bdt::advise_huge_pages_for_static_blocks();
   occupy_closed_standard_descriptors();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -55,10 +57,10 @@ int main(int argc, char** argv) {
   switch (request.kind) {
     case bdt::DriverRequest::Kind::help:
       std::fputs(bdt::kDriverUsage, stdout);
-      return report_written() ? 0 : bdt::kOutputFailureStatus;
+      return bdt::report_delivered() ? 0 : bdt::kOutputFailureStatus;
     case bdt::DriverRequest::Kind::version:
       std::printf("%s\n", bdt::version_line("bdteval").c_str());
-      return report_written() ? 0 : bdt::kOutputFailureStatus;
+      return bdt::report_delivered() ? 0 : bdt::kOutputFailureStatus;
     case bdt::DriverRequest::Kind::run: break;
   }
   if (!request.ignored.empty()) {
@@ -68,6 +70,6 @@ int main(int argc, char** argv) {
                  shown.c_str());
   }
   const int status = bdt::run_driver();
-  if (!report_written() && status == 0) return bdt::kOutputFailureStatus;
+  if (!bdt::report_delivered() && status == 0) return bdt::kOutputFailureStatus;
   return status;
 }

@@ -8,6 +8,7 @@
 
 #include "hbook/diagnostics.h"
 #include "hbook/layout.h"
+#include "hbook/write_back.h"
 
 namespace bdt::hbook {
 
@@ -22,9 +23,9 @@ RecordFile::RecordFile(std::string path) : path_(std::move(path)) {
     return;
   }
   struct stat status;
-  if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-      ::ftruncate(fd_, 0) != 0)
-    fail("cannot create", errno);
+  if (::fstat(fd_, &status) != 0) return;
+  regular_ = S_ISREG(status.st_mode);
+  if (regular_ && status.st_size > 0 && ::ftruncate(fd_, 0) != 0) fail("cannot create", errno);
 }
 
 RecordFile::~RecordFile() { close(); }
@@ -38,8 +39,10 @@ void RecordFile::fail(const char* action, int error_number) {
 void RecordFile::write_records(uint32_t first_record, const uint32_t* disk_words, uint32_t count) {
   if (!usable()) return;
   const char* bytes = reinterpret_cast<const char*>(disk_words);
-  size_t left = size_t{count} * kRecordBytes;
-  off_t offset = off_t{first_record - 1} * kRecordBytes;
+  const size_t total = size_t{count} * kRecordBytes;
+  const off_t start = off_t{first_record - 1} * kRecordBytes;
+  size_t left = total;
+  off_t offset = start;
   while (left > 0) {
     const ssize_t n = ::pwrite(fd_, bytes, left, offset);
     if (n < 0) {
@@ -55,6 +58,9 @@ void RecordFile::write_records(uint32_t first_record, const uint32_t* disk_words
     left -= static_cast<size_t>(n);
     offset += n;
   }
+  // The file is synced before it replaces the previous one; written out
+  // batch by batch while the run goes on, that sync finds little to do.
+  if (regular_) start_write_back(fd_, start, total);
 }
 
 void RecordFile::close() {

@@ -1,7 +1,8 @@
 // The ntuple file as an array of 4096-byte records, addressed by record
 // number (1-based). Every write is a whole run of records at its final
 // place; nothing is appended implicitly. Every call does its work before
-// it returns.
+// it returns, and starts the write-back of what it wrote to a regular file
+// (hbook/write_back.h).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ class RecordFile {
 
   std::string path_;
   int fd_ = -1;
+  bool regular_ = false;  // a regular file, not a device written in place
   bool failed_ = false;
 };
 

@@ -15,17 +15,20 @@
 // x86-64-v3 (BMI1, BMI2) does in single instructions. A function marked
 // BDT_SCAN_TARGETS is built twice, and the copy for such processors chosen
 // at load time where they have them. Not under the sanitizers, whose
-// start-up does not mix well with load-time selection.
+// start-up does not mix well with load-time selection: there the default
+// copy alone is built, or with BDT_SCAN_V3_ONLY the x86-64-v3 one.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define BDT_SANITIZED 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BDT_SANITIZED 1
 #endif
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(BDT_SANITIZED)
 #define BDT_SCAN_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#elif defined(__x86_64__) && defined(__GNUC__) && defined(BDT_SCAN_V3_ONLY)
+#define BDT_SCAN_TARGETS __attribute__((target("arch=x86-64-v3")))
 #else
 #define BDT_SCAN_TARGETS
 #endif
@@ -72,6 +75,25 @@ class ByteWindow {
     uint32_t mask = 0;
     for (int i = 0; i < kMaskBytes; ++i)
       if (bytes_[i] >= '0' && bytes_[i] <= '9') mask |= 1u << i;
+    return mask;
+#endif
+  }
+
+  // The bytes of numbers' text: '-' to '9' (the digits, the point, the minus
+  // and the slash), '+' and the exponent letters E, e, D and d.
+  uint32_t number_bytes() const {
+#if defined(__SSE2__)
+    const __m128i lower = _mm_or_si128(bytes_, _mm_set1_epi8(0x20));
+    const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8('+')),
+                                        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
+                                                     _mm_cmpeq_epi8(lower, _mm_set1_epi8('d'))));
+    return minus_to_nine() | static_cast<uint32_t>(_mm_movemask_epi8(others));
+#else
+    uint32_t mask = minus_to_nine();
+    for (int i = 0; i < kMaskBytes; ++i) {
+      const char lower = static_cast<char>(bytes_[i] | 0x20);
+      if (bytes_[i] == '+' || lower == 'e' || lower == 'd') mask |= 1u << i;
+    }
     return mask;
 #endif
   }

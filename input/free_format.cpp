@@ -7,6 +7,7 @@
 #include "input/blank_tokens.h"
 #include "input/byte_masks.h"
 #include "input/number_text.h"
+#include "input/number_token.h"
 #include "input/short_number.h"
 
 namespace bdt {
@@ -22,20 +23,18 @@ static_assert(std::equal(std::begin(blank_tokens_detail::kBlanks),
                          kItemEnds + kBlankCount),
               "the fast path splits tokens at the blanks of the general one");
 
-// Longest token the short conversions take; longer ones go the general way.
-constexpr int kMaxPlainItem = 15;
 // Bytes scanned ahead at most per call, so that token offsets stay small.
 constexpr size_t kMaxScan = size_t{1} << 20;
-// And per token wanted: more than a short number and its blanks take.
-constexpr uint32_t kReachPerToken = 16;
+// And per token wanted: more than a short number and its blanks take, in
+// the widest fields programs write (17 columns of list-directed output).
+constexpr uint32_t kReachPerToken = 24;
+static_assert(BlankTokens::kMaxTokens * kReachPerToken + BlankTokens::kChunk <=
+              BlankTokens::kMaxReach);
 
-// A token of any short form, from masks of its bytes; false for others.
-[[gnu::noinline]] bool convert_short(const char* token, int length, float& out) {
-  if (length > kMaxPlainItem) return false;
-  const ByteWindow window(token);
-  const TokenMasks masks{window.digits(), window.equal_to('.')};
-  return convert_plain_decimal(token, length, masks, out) ||
-         convert_short_token(token, length, masks, 0, out);
+// A token of any short form; false for others (and longer ones).
+inline bool convert_short(const char* token, uint32_t length, float& out) {
+  return length <= number_token_detail::kMaxLength &&
+         convert_number_token(token, static_cast<int>(length), out);
 }
 
 // Stage two: the tokens found at base while each is a short number, into
@@ -43,25 +42,41 @@ constexpr uint32_t kReachPerToken = 16;
 // (the clean ones the shortest way), nothing carried from one token to the
 // next; then the values formed together, which the compiler does several
 // at a time.
-inline int convert_tokens(const char* base, const BlankTokens& tokens, float* out) {
+// Three passes, so that tokens of mixed forms cost no mispredicted
+// branches: the short plain decimals the shortest way, where `try_plain`
+// (noting the others); the others the general way, up to the first that is
+// no short number; the values of all. `others` counts those of the first
+// pass's tokens that it did not take.
+inline int convert_tokens(const char* base, const BlankTokens& tokens, bool try_plain, float* out,
+                          int& others) {
   uint32_t mantissas[BlankTokens::kMaxTokens];
   double factors[BlankTokens::kMaxTokens];
+  uint8_t rest[BlankTokens::kMaxTokens];
+  int n = 0;
   int t = 0;
-  for (;;) {
-    for (; t < tokens.clean; ++t)
-      if (!clean_decimal_parts(base + tokens.start[t], tokens.end[t] - tokens.start[t],
-                               mantissas[t], factors[t]))
-        break;
-    float x;
-    if (t == tokens.found || !convert_short(base + tokens.start[t],
-                                            static_cast<int>(tokens.end[t] - tokens.start[t]), x))
-      break;
-    mantissas[t] = 1;  // 1 x x is x exactly
-    factors[t] = x;
-    ++t;
+  if (try_plain) {
+    for (; t < tokens.clean; ++t) {
+      const bool plain = clean_decimal_parts(
+          base + tokens.start[t], tokens.end[t] - tokens.start[t], mantissas[t], factors[t]);
+      rest[n] = static_cast<uint8_t>(t);
+      n += !plain;
+    }
+    others = n;
   }
-  for (int i = 0; i < t; ++i) out[i] = clean_decimal_value(mantissas[i], factors[i]);
-  return t;
+  for (; t < tokens.found; ++t) rest[n++] = static_cast<uint8_t>(t);
+  int stop = tokens.found;
+  for (int i = 0; i < n; ++i) {
+    const int r = rest[i];
+    float x;
+    if (!convert_short(base + tokens.start[r], tokens.end[r] - tokens.start[r], x)) {
+      stop = r;
+      break;
+    }
+    mantissas[r] = 1;  // 1 x x is x exactly
+    factors[r] = x;
+  }
+  for (int i = 0; i < stop; ++i) out[i] = clean_decimal_value(mantissas[i], factors[i]);
+  return stop;
 }
 
 }  // namespace
@@ -103,7 +118,15 @@ BDT_SCAN_TARGETS int FreeFormatReader::read_plain_reals(float* values, int first
     // scanned again after next() has read it.
     const uint32_t reach = static_cast<uint32_t>(wanted) * kReachPerToken + BlankTokens::kChunk;
     find_blank_tokens(base, std::min(block_left, reach), wanted, tokens);
-    const int t = convert_tokens(base, tokens, values + v);
+    // Files of one form mostly: where most tokens were no short plain
+    // decimals, the next calls take every token the general way, and try
+    // again now and then.
+    int others = 0;
+    const int t = convert_tokens(base, tokens, try_plain_, values + v, others);
+    if (try_plain_)
+      try_plain_ = 2 * others <= tokens.clean;
+    else
+      try_plain_ = (++general_calls_ & 63) == 0;
     v += t;
     if (t > 0) expect_separator_ = true;
     if (t < tokens.found) {  // a token of another kind: next() goes on from its start
@@ -132,11 +155,53 @@ FreeFormatReader::Item FreeFormatReader::convert(const std::string& text, bool r
   return parse_int32(text, *integer_out) ? Item::value : Item::bad;
 }
 
+FreeFormatReader::Item FreeFormatReader::convert(const NumberText& number, bool real,
+                                                 int32_t* integer_out, float* real_out) {
+  if (number.empty()) return Item::null;
+  if (real) return number.real(RealForm{}, *real_out) ? Item::value : Item::bad;
+  return number.int32(*integer_out) ? Item::value : Item::bad;
+}
+
+// An item longer than kMaxToken, its first bytes in token_ and the rest
+// still in the file: read as it comes, as next() reads a shorter one. A
+// repeat count is the digits before the first star, however many.
+FreeFormatReader::Item FreeFormatReader::long_item(bool real, int32_t* integer_out,
+                                                   float* real_out) {
+  expect_separator_ = true;
+  NumberText first;  // the whole item, or the count of r*c
+  NumberText value;  // the c of r*c
+  bool star = false;
+  bool digits_only = true;  // every byte before a star a digit
+  const auto take = [&](std::string_view piece) {
+    for (const char c : piece) {
+      if (star) {
+        value.add(c);
+      } else if (c == '*' && digits_only) {
+        star = true;
+      } else {
+        digits_only = digits_only && c >= '0' && c <= '9';
+        first.add(c);
+      }
+    }
+  };
+  take(token_);
+  file_.take_pieces_until(ends_token, take);
+  token_ += "...";  // the text kept for a message, marked as cut
+  if (!star) return convert(first, real, integer_out, real_out);
+  int32_t count = 0;
+  if (!first.int32(count) || count <= 0) return Item::bad;
+  long_repeated_ = value;
+  repeated_is_long_ = true;
+  repeats_left_ = count - 1;
+  return convert(long_repeated_, real, integer_out, real_out);
+}
+
 FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, float* real_out) {
   if (slash_seen_) return Item::slash;
   if (repeats_left_ > 0) {
     --repeats_left_;
-    return convert(repeated_, real, integer_out, real_out);
+    return repeated_is_long_ ? convert(long_repeated_, real, integer_out, real_out)
+                             : convert(repeated_, real, integer_out, real_out);
   }
 
   for (;;) {
@@ -161,7 +226,8 @@ FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, f
 
   item_line_ = file_.line();
   token_.clear();
-  if (!file_.take_until(token_, kMaxToken, ends_token)) return Item::bad;
+  if (!file_.take_until(token_, kMaxToken, ends_token))
+    return long_item(real, integer_out, real_out);
   expect_separator_ = true;
 
   // r*c and r*: a positive repeat count, then the value or nothing.
@@ -171,6 +237,7 @@ FreeFormatReader::Item FreeFormatReader::next(bool real, int32_t* integer_out, f
     if (!parse_int32(std::string_view(token_).substr(0, star), count) || count <= 0)
       return Item::bad;
     repeated_ = token_.substr(star + 1);
+    repeated_is_long_ = false;
     repeats_left_ = count - 1;
     return convert(repeated_, real, integer_out, real_out);
   }

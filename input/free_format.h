@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/number_text.h"
 #include "input/text_file.h"
 
 namespace bdt {
@@ -63,20 +64,27 @@ class FreeFormatReader {
   long item_line() const { return item_line_; }
 
  private:
-  // Longer than any number needs; a longer run of characters is refused
-  // rather than collected without limit.
+  // Longer than any number of a program's writing: an item that runs on
+  // is read in pieces as it comes (long_item), keeping this much of its
+  // text for messages.
   static constexpr size_t kMaxToken = 4096;
 
   Item next(bool real, int32_t* integer_out, float* real_out);
   int read_plain_reals(float* values, int first, int count);
   int read_masked_reals(float* values, int first, int count);
   Item convert(const std::string& text, bool real, int32_t* integer_out, float* real_out);
+  Item convert(const NumberText& number, bool real, int32_t* integer_out, float* real_out);
+  Item long_item(bool real, int32_t* integer_out, float* real_out);
 
   TextFile& file_;
   bool expect_separator_ = false;  // a value was read and its comma not yet seen
   bool slash_seen_ = false;
+  bool try_plain_ = true;       // tokens first tried as short plain decimals
+  unsigned general_calls_ = 0;  // calls since they were last tried
   int64_t repeats_left_ = 0;
-  std::string repeated_;  // the c of r*c; empty for r* nulls
+  std::string repeated_;           // the c of r*c; empty for r* nulls
+  bool repeated_is_long_ = false;  // the c is long_repeated_ instead
+  NumberText long_repeated_;
   std::string token_;
   long item_line_ = 0;
 };

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "input/input_failure.h"
-#include "input/likely_cause.h"
 #include "input/readers.h"
 
 namespace bdt {
@@ -14,13 +13,6 @@ void check_event_counts(int32_t events, int32_t signal, int32_t background, bool
                 (more_may_follow ? " events or more (no more are read)" : " events") +
                 ", its counts say " + std::to_string(signal) + " signal + " +
                 std::to_string(background) + " background; the efficiencies use the counts");
-}
-
-void check_model_header(std::string_view header_line, int32_t tree_num) {
-  if (tree_num > 0 || !looks_like_event_counts(header_line)) return;
-  input_warning(std::string(kModelFile) + ": this looks like an event file: are " + kEventFile +
-                " and " + kModelFile + " swapped? (line 1 reads " + quoted(header_line) +
-                ", a model without trees)");
 }
 
 }  // namespace bdt

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace bdt {
 
@@ -11,9 +10,5 @@ namespace bdt {
 // efficiencies and purities are computed with. `more_may_follow`: reading
 // stopped at the program's limit of events.
 void check_event_counts(int32_t events, int32_t signal, int32_t background, bool more_may_follow);
-
-// A model header line that is an event file's counts, read as a model
-// without trees: the files are likely swapped or copied over each other.
-void check_model_header(std::string_view header_line, int32_t tree_num);
 
 }  // namespace bdt

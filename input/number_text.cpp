@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "input/decimal_number.h"
 #include "input/short_number.h"
 
 namespace bdt {
@@ -35,64 +34,87 @@ bool parse_special(std::string_view word, bool negative, float& out) {
 
 }  // namespace
 
-bool parse_real_exact(std::string_view text, const RealForm& form, float& out) {
-  DecimalNumber number;
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.set_negative(text[i++] == '-');
-  if (i < text.size() && !is_digit(text[i]) && text[i] != '.') {
-    if (parse_special(text.substr(i), number.negative(), out)) return true;
-  }
-
-  bool mantissa_digits = false;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    number.add_digit(text[i]);
-    mantissa_digits = true;
-  }
-  if (i < text.size() && text[i] == '.') {
-    number.mark_point();
-    for (++i; i < text.size() && is_digit(text[i]); ++i) {
-      number.add_digit(text[i]);
-      mantissa_digits = true;
+void NumberText::add(char c) {
+  const bool digit = is_digit(c);
+  const bool sign = c == '+' || c == '-';
+  const char lower = static_cast<char>(c | 0x20);
+  const bool letter = lower == 'e' || lower == 'd';
+  if (part_ == Part::sign) {
+    part_ = Part::whole;
+    if (sign) {
+      number_.set_negative(c == '-');
+      return;
     }
   }
-
-  if (i < text.size()) {
-    char c = text[i];
-    bool exponent_sign_negative = false;
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      ++i;
-      if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        exponent_sign_negative = text[i++] == '-';
-    } else if (c == '+' || c == '-') {
-      exponent_sign_negative = c == '-';
-      ++i;
-    } else {
-      return false;
-    }
-    if (i == text.size()) return false;  // exponent without digits
-    int64_t exponent = 0;
-    for (; i < text.size(); ++i) {
-      if (!is_digit(text[i])) return false;
-      exponent = accumulate_exponent(exponent, text[i]);
-    }
-    number.set_exponent(exponent_sign_negative ? -exponent : exponent);
+  if (length_ < kHead) head_[length_] = c;
+  ++length_;
+  switch (part_) {
+    case Part::sign:
+    case Part::whole:
+    case Part::fraction:
+      if (digit) {
+        number_.add_digit(c);
+        mantissa_digits_ = true;
+      } else if (c == '.' && part_ == Part::whole) {
+        number_.mark_point();
+        part_ = Part::fraction;
+      } else if (letter) {
+        part_ = Part::exponent_mark;
+      } else if (sign) {  // a sign alone starts the exponent
+        exponent_negative_ = c == '-';
+        part_ = Part::exponent_sign;
+      } else {
+        part_ = Part::other;
+      }
+      return;
+    case Part::exponent_mark:
+      if (sign) {
+        exponent_negative_ = c == '-';
+        part_ = Part::exponent_sign;
+        return;
+      }
+      [[fallthrough]];
+    case Part::exponent_sign:
+    case Part::exponent:
+      if (digit) {
+        exponent_ = accumulate_exponent(exponent_, c);
+        part_ = Part::exponent;
+      } else {
+        part_ = Part::other;
+      }
+      return;
+    case Part::other: return;
   }
+}
 
-  if (!mantissa_digits && !form.bare_sign_is_zero) return false;
+bool NumberText::real(const RealForm& form, float& out) const {
+  // NaN, Inf, Infinity after the sign, where no digit or point begins it.
+  if (length_ > 0 && length_ <= kHead && !is_digit(head_[0]) && head_[0] != '.' &&
+      parse_special(std::string_view(head_, length_), number_.negative(), out))
+    return true;
+  if (part_ == Part::other || part_ == Part::exponent_mark || part_ == Part::exponent_sign)
+    return false;  // no number, or an exponent without digits
+  if (!mantissa_digits_ && !form.bare_sign_is_zero) return false;
+  DecimalNumber number = number_;
+  number.set_exponent(exponent_negative_ ? -exponent_ : exponent_);
   out = number.to_float(form.implied_decimals);
   return true;
 }
 
+bool NumberText::int32(int32_t& out) const {
+  return part_ == Part::whole && mantissa_digits_ && number_.to_int32(out);
+}
+
+bool parse_real_exact(std::string_view text, const RealForm& form, float& out) {
+  NumberText number;
+  number.add(text);
+  return number.real(form, out);
+}
+
 bool parse_int32_exact(std::string_view text, int32_t& out) {
-  DecimalNumber number;
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.set_negative(text[i++] == '-');
-  if (i == text.size()) return false;
-  for (; i < text.size(); ++i) {
-    if (!is_digit(text[i])) return false;
-    number.add_digit(text[i]);
-  }
-  return number.to_int32(out);
+  NumberText number;
+  number.add(text);
+  return number.int32(out);
 }
 
 bool parse_real(std::string_view text, const RealForm& form, float& out) {

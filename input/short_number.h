@@ -283,9 +283,10 @@ inline constexpr uint64_t kExactMantissaLimit = 10'000'000;
 }  // namespace short_number_detail
 
 // convert_plain_decimal for a token already known to hold nothing but the
-// bytes '-' to '9' (free_format.cpp finds the runs of such bytes while it
-// splits the line), with fewer steps: among these bytes only the point,
-// the minus and the slash have bit 4 clear, so one mask finds the point,
+// bytes of numbers, '-' to '9', '+' and E, e, D, d (free_format.cpp finds
+// the runs of such bytes while it splits the line), with fewer steps:
+// among these bytes only the digits have bit 4 set, so one mask finds the
+// point,
 // and the bytes before the first digit are cleared rather than tested.
 // Gives the digits' value m and the signed factor 10^-f (the double
 // nearest to it); the value is then formed as there, m x 10^-f in double
@@ -295,32 +296,32 @@ inline constexpr uint64_t kExactMantissaLimit = 10'000'000;
 inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantissa,
                                 double& factor) {
   using namespace short_number_detail;
+  // Without branches on the token's form, so that a caller can try it on
+  // tokens of mixed forms at no cost in mispredictions.
   const uint64_t negative = p[0] == '-';
-  uint64_t body = length - negative;  // bytes after the sign
-  if (body - 1 > 7) {
-    // A zero before eight more bytes adds nothing: "0.0265409".
-    if (body != 9 || p[negative] != '0') return false;
-    body = 8;
-  }
+  const uint64_t body = length - negative;  // bytes after the sign
+  // A zero before eight more bytes adds nothing: "0.0265409".
+  const bool fits = (body - 1 <= 7) | ((body == 9) & (p[negative] == '0'));
   // The token's last byte becomes byte 7 of the word, its body the top
   // `body` bytes; the bytes below turn into leading zeros.
-  const uint64_t body_bytes = kBodyBytes[body];
+  const uint64_t body_bytes = kBodyBytes[body > 8 ? 8 : body];
   const uint64_t word = load8(p + length - 8) & body_bytes;
   const uint64_t points = ~word & body_bytes & (0x10 * kOnes);  // bit 4 of each non-digit
-  // A digit, one non-digit at most, and that a point (bit 0 clear; a
-  // minus or a slash has it set).
-  if ((word & (0x10 * kOnes)) == 0 || ((points & (points - 1)) | (word & (points >> 4))) != 0)
-    return false;
+  // A digit, one non-digit at most, and that a point: bit 0 clear (a
+  // minus, a plus, a slash and E or e have it set) and bit 1 set (D and d
+  // have it clear).
+  const bool form =
+      ((word & (0x10 * kOnes)) != 0) &
+      (((points & (points - 1)) | (word & (points >> 4)) | (~word & (points >> 3))) == 0);
   const auto point = static_cast<uint64_t>(std::countr_zero(points)) / 8;  // 8 without one
   // The bytes up to the point's move up by one over it.
   const uint64_t digit_bytes = word ^ ((word ^ (word << 8)) & kUpToPoint[point]);
   uint64_t m = (digit_bytes & (0x0F * kOnes)) * (10 * 256 + 1) >> 8;
   m = (m & (0x00FF * 0x0001000100010001)) * (100 * 65536 + 1) >> 16;
   m = (m & (0x0000FFFF * 0x0000000100000001)) * (10000 * (uint64_t{1} << 32) + 1) >> 32;
-  if (m >= kExactMantissaLimit) return false;  // eight digits
   factor = kPointFactors[2 * point + negative];
   mantissa = static_cast<uint32_t>(m);
-  return true;
+  return fits & form & (m < kExactMantissaLimit);  // not eight digits
 }
 
 inline float clean_decimal_value(uint32_t mantissa, double factor) {

@@ -12,9 +12,9 @@ namespace {
 // After the data: the zero byte, and room for scanners that read up to 80
 // bytes from any byte before it (free_format.cpp, short_number.h).
 constexpr size_t kPadding = 96;
-// Before the data: room for scanners that read the eight bytes ending at
-// a byte.
-constexpr size_t kFrontPadding = 8;
+// Before the data: room for scanners that read the sixteen bytes ending at
+// a byte (number_token.h).
+constexpr size_t kFrontPadding = 16;
 
 long count_line_feeds(const char* from, const char* to) {
   long n = 0;

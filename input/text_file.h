@@ -50,7 +50,7 @@ class TextFile {
   }
 
   // The unread bytes of the block in memory, [cursor(), end()), with a zero
-  // byte at end(), 80 readable bytes from any byte up to it and 8 before the
+  // byte at end(), 80 readable bytes from any byte up to it and 16 before the
   // first. A
   // scanner moves on with advance_to(p), p <= end().
   const char* cursor() const { return pos_; }
@@ -76,6 +76,20 @@ class TextFile {
       out.append(pos_, n);
       pos_ = i;
       if (i < end_) return true;
+    }
+  }
+
+  // Hands the bytes before the next one for which `stop` holds (or the end
+  // of the file) to `take`, in pieces of string_view, keeping none.
+  template <typename Stop, typename Take>
+  void take_pieces_until(Stop stop, Take take) {
+    for (;;) {
+      if (pos_ == end_ && !refill()) return;
+      const char* i = pos_;
+      while (i < end_ && !stop(static_cast<unsigned char>(*i))) ++i;
+      take(std::string_view(pos_, static_cast<size_t>(i - pos_)));
+      pos_ = i;
+      if (i < end_) return;
     }
   }
 

@@ -1,19 +1,22 @@
 #include "output/file_replacement.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "output/file_sync.h"
 #include "output/library_file_name.h"
+#include "output/temporary_cleanup.h"
 
 namespace bdt {
 
@@ -27,8 +30,7 @@ constexpr char kNameCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kRandomCharacters = 6;
 constexpr int kCreateAttempts = 1000;  // names already taken are skipped
 
-// The replacement in progress. The name is kept in a fixed buffer so that
-// a signal handler can remove the file.
+// The replacement in progress.
 struct Replacement {
   enum class Mode { kNone, kTemporary, kInPlace, kNowhere } mode = Mode::kNone;
   std::string final_name;  // as the program names it, for messages
@@ -40,40 +42,9 @@ struct Replacement {
 };
 Replacement replacement;
 char temporary_path[4096];
-volatile std::sig_atomic_t temporary_exists = 0;
 
 void report(const std::string& what, int error) {
   std::fprintf(stderr, "bdteval: %s: %s\n", what.c_str(), std::strerror(error));
-}
-
-void remove_temporary() {
-  if (temporary_exists) ::unlink(temporary_path);
-  temporary_exists = 0;
-}
-
-extern "C" void remove_temporary_and_end(int signal_number) {
-  if (temporary_exists) ::unlink(temporary_path);
-  // SA_RESETHAND has put the default action back; SA_NODEFER lets it act now.
-  ::raise(signal_number);
-}
-
-// Signals that end the process by default get the temporary file removed
-// first; signals the caller chose to ignore stay ignored.
-void remove_temporary_on_signals() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  std::atexit(remove_temporary);
-  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-                      SIGXFSZ, SIGVTALRM, SIGPROF}) {
-    struct sigaction current {};
-    if (::sigaction(s, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = remove_temporary_and_end;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    ::sigaction(s, &action, nullptr);
-  }
 }
 
 // The file `path` finally leads to, following symbolic links (ELOOP when
@@ -167,6 +138,85 @@ std::string nowhere(const std::string& what, int error) {
   return "/dev/null";
 }
 
+// The same, with the reason in words.
+std::string nowhere_because(const std::string& what) {
+  std::fprintf(stderr, "bdteval: %s\n", what.c_str());
+  replacement.mode = Replacement::Mode::kNowhere;
+  return "/dev/null";
+}
+
+// The directory that holds `target`, as a user would look for it.
+std::string directory_of(const std::string& target) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path dir = fs::path(target).parent_path();
+  if (dir.empty()) dir = ".";
+  fs::path shown = fs::absolute(dir, ec).lexically_normal();
+  if (ec) return dir.string();
+  if (shown.has_relative_path() && !shown.has_filename()) shown = shown.parent_path();  // "dir/"
+  return shown.string();
+}
+
+// Whether `dir` is append-only (chattr +a): a file can be made there, but
+// no name in it can be renamed over or removed, so a file made there could
+// never take the final name.
+bool append_only(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool yes = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  ::close(fd);
+  return yes;
+}
+
+// Why the temporary file could not be made, in the words a user acts on.
+std::string cannot_create(const std::string& pattern, int error) {
+  const std::string& name = replacement.final_name;
+  const std::string dir = directory_of(replacement.target);
+  if (error == EACCES)
+    return "cannot write " + name + ": no permission to create a file in " + dir +
+           " (the run writes its file there first: it needs write permission on the directory)";
+  if (error == EROFS) return "cannot write " + name + ": " + dir + " is on a read-only file system";
+  return name + ": cannot create " + pattern + ": " + std::strerror(error);
+}
+
+// Removes the temporary file; where its directory does not let it go, it
+// is emptied (its disk space given back) and named on standard error.
+void remove_or_empty_temporary(int fd) {
+  const int error = remove_temporary();
+  if (error == 0) return;
+  const bool emptied = fd >= 0 && ::ftruncate(fd, 0) == 0;
+  std::fprintf(stderr, "bdteval: cannot remove %s: %s; it is left behind%s\n", temporary_path,
+               std::strerror(error), emptied ? ", emptied" : "");
+}
+
+// The temporary file, complete and closed by the library, takes the final
+// name: its data on the disk first, then the rename as the run's last act,
+// then the directory on the disk.
+bool rename_over_target(Replacement& r) {
+  release_unwritten_blocks(r.fd, r.reserved);
+  ::fchmod(r.fd, mode_for(r.target));
+  if (const int error = sync_file_data(r.fd); error != 0) {
+    report("cannot write " + r.final_name + " (" + temporary_path + ") to the disk", error);
+    return false;
+  }
+  const std::string directory = directory_of(r.target);  // nothing allocated after the rename
+  if (!begin_last_act()) return false;
+  if (::rename(temporary_path, r.target.c_str()) != 0) {
+    report("cannot replace " + r.final_name, errno);
+    end_last_act(false);
+    return false;
+  }
+  forget_temporary();
+  end_last_act(true);
+  if (const int error = sync_directory(directory); error != 0) {
+    report(r.final_name + " was replaced, but its directory could not be written to the disk",
+           error);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string begin_replacement(const std::string& final_name, uint64_t planned_bytes) {
@@ -178,21 +228,40 @@ std::string begin_replacement(const std::string& final_name, uint64_t planned_by
   struct stat st {};
   if (::stat(replacement.target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return nowhere("cannot write " + final_name, EISDIR);
+    // The file is written with seeks: a pipe or a socket cannot take it,
+    // and opening a pipe could wait for a reader for ever.
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+      return nowhere_because("cannot write " + final_name + ": it is a " +
+                             (S_ISFIFO(st.st_mode) ? "named pipe" : "socket") +
+                             ", and the file is written with seeks: it must be a regular file");
     if (!S_ISREG(st.st_mode)) {
       replacement.mode = Replacement::Mode::kInPlace;
       return final_name;
     }
   }
+  if (append_only(directory_of(replacement.target)))
+    return nowhere_because("cannot write " + final_name + ": " + directory_of(replacement.target) +
+                           " is append-only (chattr +a): a file made there cannot be renamed "
+                           "to " +
+                           final_name);
   const std::string pattern =
       replacement.target + kTemporaryInfix + std::string(kRandomCharacters, 'X');
   if (pattern.size() >= sizeof temporary_path)
     return nowhere("cannot write " + final_name, ENAMETOOLONG);
-  remove_temporary_on_signals();
   std::memcpy(temporary_path, pattern.c_str(), pattern.size() + 1);
-  const int fd = create_exclusively(temporary_path);
-  if (fd < 0) return nowhere(final_name + ": cannot create " + pattern, errno);
-  temporary_exists = 1;
-  ::fchmod(fd, mode_for(replacement.target));
+  // Made with the creator's permissions only (0600) while it is written;
+  // the mode of the file it replaces is given to it before the rename.
+  int fd = -1;
+  {
+    const EndingSignalsHeld held;  // a file made is a file remembered
+    fd = create_exclusively(temporary_path);
+    if (fd >= 0 && !remember_temporary(temporary_path)) {  // too long to keep
+      ::unlink(temporary_path);
+      ::close(fd);
+      return nowhere("cannot write " + final_name, ENAMETOOLONG);
+    }
+  }
+  if (fd < 0) return nowhere_because(cannot_create(pattern, errno));
   ::fstat(fd, &replacement.created);
   replacement.fd = fd;
   replacement.mode = Replacement::Mode::kTemporary;
@@ -202,7 +271,7 @@ std::string begin_replacement(const std::string& final_name, uint64_t planned_by
     // The library would make another file than this one, under another name.
     std::fprintf(stderr, "bdteval: cannot write %s: the HBOOK library cannot open %s by its name\n",
                  final_name.c_str(), temporary_path);
-    remove_temporary();
+    remove_or_empty_temporary(fd);
     ::close(fd);
     replacement.fd = -1;
     replacement.mode = Replacement::Mode::kNowhere;
@@ -226,7 +295,7 @@ bool finish_replacement(bool written, const ReplacementCheck& check) {
   struct stat now {};
   const bool ours = ::lstat(temporary_path, &now) == 0 && now.st_dev == r.created.st_dev &&
                     now.st_ino == r.created.st_ino;
-  if (!ours) temporary_exists = 0;  // whatever has the name now is not ours to remove
+  if (!ours) forget_temporary();  // whatever has the name now is not ours to remove
   bool replaced = false;
   std::string fault;
   if (written && !ours) {
@@ -236,15 +305,9 @@ bool finish_replacement(bool written, const ReplacementCheck& check) {
     std::fprintf(stderr, "bdteval: cannot replace %s: %s; the previous file is kept\n",
                  r.final_name.c_str(), fault.c_str());
   } else if (written) {
-    release_unwritten_blocks(r.fd, r.reserved);
-    if (::rename(temporary_path, r.target.c_str()) != 0) {
-      report("cannot replace " + r.final_name, errno);
-    } else {
-      temporary_exists = 0;
-      replaced = true;
-    }
+    replaced = rename_over_target(r);
   }
-  remove_temporary();
+  remove_or_empty_temporary(r.fd);  // nothing left to remove once renamed
   ::close(r.fd);
   r.fd = -1;
   return replaced;

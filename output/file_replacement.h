@@ -1,11 +1,15 @@
 // The ntuple file is never written in place. The run writes its file under
 // a temporary name in the directory the file lives in, and renames it over
 // the old one only once the library has written it completely; whatever
-// ends a run earlier leaves the previous file as it was.
+// ends a run earlier leaves the previous file as it was, and removes the
+// temporary file (output/temporary_cleanup.h). The new file's data reaches
+// the disk before the rename and the directory after it, so that a power
+// cut leaves the previous file or the new one (output/file_sync.h).
 //
 // A symbolic link stays one: the file it leads to is replaced. A name that
 // leads to something other than a regular file or nothing (a device such as
-// /dev/null) is written in place, as there is no file to keep.
+// /dev/null) is written in place, as there is no file to keep; but a named
+// pipe or a socket is refused, as is an append-only directory.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +34,12 @@ std::string begin_replacement(const std::string& final_name, uint64_t planned_by
 // named `name` in the message; empty when it is the run's file.
 using ReplacementCheck = std::function<std::string(int fd, const std::string& name)>;
 
-// After the file is closed: renames it over the final name when the
-// library wrote it completely (`written`) and `check` finds nothing wrong
-// with it, or removes it (a fault found is one line on standard error).
-// Returns false when the final name was not given the new file.
+// After the file is closed and the report is out: renames it over the final
+// name when the library wrote it completely (`written`) and `check` finds
+// nothing wrong with it, as the run's last act, or removes it (a fault
+// found is one line on standard error). Returns false when the final name
+// was not given the new file (or its directory could not be synced after
+// the rename).
 bool finish_replacement(bool written, const ReplacementCheck& check = nullptr);
 
 }  // namespace bdt

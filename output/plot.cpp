@@ -10,6 +10,7 @@
 #include "output/file_replacement.h"
 #include "output/ntuple_file_plan.h"
 #include "output/ntuple_ids.h"
+#include "output/report_line.h"
 #include "output/run_file_check.h"
 #include "state/analysis_state.h"
 
@@ -95,9 +96,14 @@ void write_and_close() {
   int32_t cycle = 0;
   hrout_(&all, &cycle, kNoOption.data(), kNoOption.size());
   hrend_(kTop.data(), kTop.size());
-  file_replaced = finish_replacement(!hbook_layer_failed(), [](int fd, const std::string& name) {
-    return run_file_fault(fd, name, file_plan);
-  });
+  // The report is the run's result as much as the file: complete on
+  // standard output before the file takes the place of the previous one,
+  // so that a run whose report was lost (or that a closed pipe ends)
+  // leaves the previous file.
+  const bool reported = report_delivered();
+  file_replaced = finish_replacement(
+      !hbook_layer_failed() && reported,
+      [](int fd, const std::string& name) { return run_file_fault(fd, name, file_plan); });
 }
 
 }  // namespace

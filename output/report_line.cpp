@@ -1,5 +1,6 @@
 #include "output/report_line.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -110,6 +111,18 @@ ReportLine& ReportLine::real(float value) {
 void ReportLine::print() const {
   std::fwrite(text_.data(), 1, text_.size(), stdout);
   std::fputc('\n', stdout);
+}
+
+bool report_delivered() {
+  static bool said = false;
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  const int error = errno;
+  if (!said)
+    std::fprintf(stderr, "bdteval: cannot write the report to standard output: %s\n",
+                 error != 0 ? std::strerror(error) : "write error");
+  said = true;
+  return false;
 }
 
 }  // namespace bdt

@@ -31,4 +31,9 @@ class ReportLine {
   std::string text_;
 };
 
+// Flushes the report lines to standard output. False when any of them could
+// not be written (a full disk, a closed pipe whose SIGPIPE is ignored); the
+// first call that finds it says so on standard error, once.
+bool report_delivered();
+
 }  // namespace bdt

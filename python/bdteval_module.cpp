@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bdteval/version.h"
+#include "python/model_api.h"
 #include "python/model_exchange.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
@@ -203,4 +204,5 @@ PYBIND11_MODULE(bdteval, m) {
         "order) per tag, values bit for bit as stored. rows: None for all, an int n for the "
         "first n, or a slice (0-based, step 1).");
   add_model_exchange(m);
+  add_model_api(m);
 }

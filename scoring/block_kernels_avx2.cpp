@@ -2,9 +2,11 @@
 // attribute, so the rest of the program stays free of AVX2 instructions and
 // runs on any x86-64; avx2_kernels() hands these out only after asking the
 // processor.
+#include <array>
 #include <cmath>
 
 #include "scoring/block_kernels.h"
+#include "scoring/tree_walk.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define BDT_HAVE_AVX2_KERNELS 1
@@ -78,17 +80,11 @@ inline uint32_t event_order(uint32_t lanes) {
 }
 
 BDT_AVX2 uint64_t tree_votes(const TreeProgram& program, const EventBlock& block) {
-  uint64_t value[kFirstNodeSlot + max_nodes];
-  value[kSlotMinus] = 0;
-  value[kSlotPlus] = ~uint64_t{0};
-  for (int32_t j = 0; j < program.size; ++j) {
-    const ProgramNode& n = program.node[j];
+  return walk_tree<1>(program, [&](const ProgramNode& n, size_t) BDT_AVX2 {
     const float* x = block.word[n.column];
     const __m256 cut = _mm256_set1_ps(n.cut);
-    const uint64_t lt = lt_bits(x, cut) | uint64_t{lt_bits(x + 32, cut)} << 32;
-    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
-  }
-  return value[program.result_slot];  // lane order in each half
+    return lt_bits(x, cut) | uint64_t{lt_bits(x + 32, cut)} << 32;
+  })[0];  // lane order in each half
 }
 
 // Adds vote x alpha to 32 scores from votes in lane order. Each lane shifts
@@ -153,18 +149,11 @@ inline uint64_t ranked_event_order(uint64_t lanes) {
 }
 
 BDT_AVX2 uint64_t ranked_tree_votes(const RankedProgram& program, const RankBlock& block) {
-  uint64_t value[kFirstNodeSlot + max_nodes];
-  value[kSlotMinus] = 0;
-  value[kSlotPlus] = ~uint64_t{0};
-  for (int32_t j = 0; j < program.size; ++j) {
-    const RankedNode& n = program.node[j];
+  return ranked_event_order(walk_tree<1>(program, [&](const RankedNode& n, size_t) BDT_AVX2 {
     const int16_t* x = block.word[n.column];
     const __m256i cut_rank = _mm256_set1_epi16(n.rank);
-    const uint64_t lt = ranked_lt_bits(x, cut_rank) | uint64_t{ranked_lt_bits(x + 32, cut_rank)}
-                                                          << 32;
-    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
-  }
-  return ranked_event_order(value[program.result_slot]);
+    return ranked_lt_bits(x, cut_rank) | uint64_t{ranked_lt_bits(x + 32, cut_rank)} << 32;
+  })[0]);
 }
 
 // Adds vote x alpha to 32 scores from votes in event order: event 8c + i
@@ -191,40 +180,18 @@ BDT_AVX2 inline uint64_t byte_lt_bits(const int8_t* rank, __m256i cut_rank) {
   return low | uint64_t{high} << 32;
 }
 
-BDT_AVX2 uint64_t byte_ranked_tree_votes(const RankedProgram& program, const ByteRankBlock& block) {
-  uint64_t value[kFirstNodeSlot + max_nodes];
-  value[kSlotMinus] = 0;
-  value[kSlotPlus] = ~uint64_t{0};
-  for (int32_t j = 0; j < program.size; ++j) {
-    const RankedNode& n = program.node[j];
-    const uint64_t lt =
-        byte_lt_bits(block.word[n.column], _mm256_set1_epi8(static_cast<char>(n.rank)));
-    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
-  }
-  return value[program.result_slot];
+// Byte ranks of `count` blocks (1 or 2) walked together: with two, each
+// node, its broadcast cut and its slots serve 128 events.
+template <size_t kCount>
+BDT_AVX2 std::array<uint64_t, kCount> byte_ranked_votes(const RankedProgram& program,
+                                                        const ByteRankBlock* blocks) {
+  return walk_tree<kCount>(program, [&](const RankedNode& n, size_t i) BDT_AVX2 {
+    return byte_lt_bits(blocks[i].word[n.column], _mm256_set1_epi8(static_cast<char>(n.rank)));
+  });
 }
 
-// The same over two blocks: the node, its broadcast cut and its slots serve
-// 128 events. Slot s of block i is value[s][i].
-struct VotePair {
-  uint64_t votes[2];
-};
-BDT_AVX2 VotePair byte_ranked_pair_votes(const RankedProgram& program, const ByteRankBlock& a,
-                                         const ByteRankBlock& b) {
-  uint64_t value[kFirstNodeSlot + max_nodes][2];
-  value[kSlotMinus][0] = value[kSlotMinus][1] = 0;
-  value[kSlotPlus][0] = value[kSlotPlus][1] = ~uint64_t{0};
-  for (int32_t j = 0; j < program.size; ++j) {
-    const RankedNode& n = program.node[j];
-    const __m256i cut_rank = _mm256_set1_epi8(static_cast<char>(n.rank));
-    const uint64_t lt_a = byte_lt_bits(a.word[n.column], cut_rank);
-    const uint64_t lt_b = byte_lt_bits(b.word[n.column], cut_rank);
-    const uint64_t* lt_value = value[n.lt_slot];
-    const uint64_t* ge_value = value[n.ge_slot];
-    value[kFirstNodeSlot + j][0] = (lt_a & lt_value[0]) | (~lt_a & ge_value[0]);
-    value[kFirstNodeSlot + j][1] = (lt_b & lt_value[1]) | (~lt_b & ge_value[1]);
-  }
-  return {{value[program.result_slot][0], value[program.result_slot][1]}};
+BDT_AVX2 uint64_t byte_ranked_tree_votes(const RankedProgram& program, const ByteRankBlock& block) {
+  return byte_ranked_votes<1>(program, &block)[0];
 }
 
 // Scores from votes in event order, as score_block.
@@ -249,15 +216,16 @@ BDT_AVX2 void score_byte_pair(const TreeGroup& group, const ByteRankBlock* block
   for (int i = 0; i < 2; ++i)
     for (int c = 0; c < kBlockEvents / 8; ++c)
       s[i][c] = _mm256_loadu_ps(in + kBlockEvents * i + 8 * c);
-  VotePair pair{};
+  std::array<uint64_t, 2> pair{};
   for (int32_t t = 0; t < group.size; ++t) {
-    pair = byte_ranked_pair_votes(group.ranked[t], blocks[0], blocks[1]);
-    for (int i = 0; i < 2; ++i) add_tree_votes<add_event_votes32>(group, t, pair.votes[i], s[i]);
+    pair = byte_ranked_votes<2>(group.ranked[t], blocks);
+    for (int i = 0; i < 2; ++i)
+      add_tree_votes<add_event_votes32>(group, t, pair[static_cast<size_t>(i)], s[i]);
   }
   for (int i = 0; i < 2; ++i) {
     for (int c = 0; c < kBlockEvents / 8; ++c)
       _mm256_storeu_ps(out + kBlockEvents * i + 8 * c, s[i][c]);
-    votes[i] = pair.votes[i];
+    votes[i] = pair[static_cast<size_t>(i)];
   }
 }
 

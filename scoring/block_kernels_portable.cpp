@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "scoring/block_kernels.h"
+#include "scoring/tree_walk.h"
 
 namespace bdt {
 namespace {
@@ -49,29 +50,17 @@ uint64_t ranked_lt_mask(const Rank* rank, Rank cut_rank) {
 }
 
 uint64_t tree_votes(const TreeProgram& program, const EventBlock& block) {
-  uint64_t value[kFirstNodeSlot + max_nodes];
-  value[kSlotMinus] = 0;
-  value[kSlotPlus] = ~uint64_t{0};
-  for (int32_t j = 0; j < program.size; ++j) {
-    const ProgramNode& n = program.node[j];
-    const uint64_t lt = lt_mask(block.word[n.column], n.cut);
-    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
-  }
-  return value[program.result_slot];
+  return walk_tree<1>(program, [&](const ProgramNode& n, size_t) {
+    return lt_mask(block.word[n.column], n.cut);
+  })[0];
 }
 
 template <typename Block>
 uint64_t ranked_tree_votes(const RankedProgram& program, const Block& block) {
   using Rank = std::remove_cvref_t<decltype(block.word[0][0])>;
-  uint64_t value[kFirstNodeSlot + max_nodes];
-  value[kSlotMinus] = 0;
-  value[kSlotPlus] = ~uint64_t{0};
-  for (int32_t j = 0; j < program.size; ++j) {
-    const RankedNode& n = program.node[j];
-    const uint64_t lt = ranked_lt_mask(block.word[n.column], static_cast<Rank>(n.rank));
-    value[kFirstNodeSlot + j] = (lt & value[n.lt_slot]) | (~lt & value[n.ge_slot]);
-  }
-  return value[program.result_slot];
+  return walk_tree<1>(program, [&](const RankedNode& n, size_t) {
+    return ranked_lt_mask(block.word[n.column], static_cast<Rank>(n.rank));
+  })[0];
 }
 
 // vote x alpha + score; a NaN alpha replaces the score (see TreeGroup).

@@ -5,41 +5,31 @@
 #include "output/check_purity.h"
 #include "scoring/cut_ranks.h"
 #include "scoring/nan_order.h"
+#include "scoring/pass_plan.h"
 #include "state/analysis_state.h"
 #include "state/clear.h"
 
 namespace bdt {
 namespace {
 
-// One pass over the events adds this many groups of ten trees. The events
+// One pass over the events adds kPassGroups groups of ten trees. The events
 // are read and turned into blocks once per pass instead of once per group;
 // the scores after each group are kept so that every scan still sees the
 // state of its own tree.
-constexpr int32_t kPassGroups = 20;
 constexpr int32_t kMaxBlocks = (max_events + kBlockEvents - 1) / kBlockEvents;
-constexpr int32_t kRunBlocks = 16;  // blocks scored group by group: 220 kB
-
-struct Pass {
-  int32_t groups = 0;
-  int32_t last_tree[kPassGroups];
-  TreeGroup group[kPassGroups];
-};
 
 // Working blocks of the scoring, fixed like the rest of the state.
 EventTail event_tails[max_events];  // for the scans: evt_var stays as it is meanwhile
-EventBlock run_block[kRunBlocks];
+RunBlocks run_blocks;
 float run_scores[kRunBlocks * kBlockEvents];  // tree_combined of the run, padded
-Pass pass;
+PassPlan pass;
+PassRanks pass_ranks;
 // tree_combined after each group, written by the kernels block by block
 float group_scores[kPassGroups][kMaxBlocks * kBlockEvents];
 uint64_t group_votes[kPassGroups][kMaxBlocks];  // votes of each group's last tree, by block
 CutTable cut_table;                             // of the set being scored
 RankBlock rank_blocks[kMaxBlocks];              // all events, ranked once per set
 TreeProgram set_programs[max_trees];            // of the set being scored, when its cuts are ranked
-bool ranked = false;                            // the set's kernels read rank_blocks
-PassRanks pass_ranks;
-ByteRankBlock byte_blocks[kRunBlocks];
-bool narrow = false;  // the pass's kernels read byte_blocks
 
 // Compiles the trees of set k and ranks their cuts and events 1..nevt when
 // every column's cuts fit; returns whether they did. The programs are kept
@@ -57,7 +47,8 @@ bool rank_set(int32_t k, int32_t tree_num, int32_t nevt) {
   return true;
 }
 
-void compile_group(int32_t k, int32_t first_tree, int32_t last_tree, TreeGroup& group) {
+void compile_group(int32_t k, bool ranked, int32_t first_tree, int32_t last_tree,
+                   TreeGroup& group) {
   const int s = k - 1;
   group.size = last_tree - first_tree + 1;
   for (int32_t i = 0; i < group.size; ++i) {
@@ -86,14 +77,14 @@ bool narrow_pass() {
   return true;
 }
 
-// Groups end at every tenth tree and at the last one. Returns the first
-// tree after the pass.
-int32_t plan_pass(int32_t k, int32_t first_tree, int32_t tree_num, bool compile) {
+// Groups end at every tenth tree and at the last one; `ranked`: the set's
+// cuts are ranked. Returns the first tree after the pass.
+int32_t plan_pass(int32_t k, bool ranked, int32_t first_tree, int32_t tree_num, bool compile) {
   pass.groups = 0;
   int32_t t = first_tree;
   while (pass.groups < kPassGroups && t <= tree_num) {
     const int32_t last = std::min(tree_num, (t - 1) / kGroupTrees * kGroupTrees + kGroupTrees);
-    if (compile) compile_group(k, t, last, pass.group[pass.groups]);
+    if (compile) compile_group(k, ranked, t, last, pass.group[pass.groups]);
     pass.last_tree[pass.groups++] = last;
     t = last + 1;
   }
@@ -106,36 +97,18 @@ int32_t plan_pass(int32_t k, int32_t first_tree, int32_t tree_num, bool compile)
 // Each group reads the scores of the group before and writes its own.
 void score_pass(int32_t nevt, const BlockKernels& kernels) {
   for (int32_t run_first = 0; run_first < nevt; run_first += kRunBlocks * kBlockEvents) {
-    const int32_t run_blocks =
-        std::min(kRunBlocks, (nevt - run_first + kBlockEvents - 1) / kBlockEvents);
-    for (int32_t r = 0; r < run_blocks; ++r) {
-      const int32_t first = run_first + r * kBlockEvents;
-      const int32_t count = std::min(kBlockEvents, nevt - first);
-      if (narrow)
-        narrow_block(pass_ranks, rank_blocks[first / kBlockEvents], byte_blocks[r]);
-      else if (!ranked)
-        kernels.load_block(stored_events(first, count), run_block[r]);
-    }
     const int32_t run_events = std::min(kRunBlocks * kBlockEvents, nevt - run_first);
+    const int32_t count = (run_events + kBlockEvents - 1) / kBlockEvents;
+    const int32_t first_block = run_first / kBlockEvents;
+    prepare_run(pass, kernels, stored_events(run_first, run_events), rank_blocks + first_block,
+                count, run_blocks);
     std::fill(
         std::copy(tree_combined + run_first, tree_combined + run_first + run_events, run_scores),
         std::end(run_scores), 0.0f);
-    const int32_t first_block = run_first / kBlockEvents;
     for (int32_t g = 0; g < pass.groups; ++g) {
-      const TreeGroup& group = pass.group[g];
       const float* in = g == 0 ? run_scores : group_scores[g - 1] + run_first;
-      float* out = group_scores[g] + run_first;
-      if (narrow) {
-        kernels.score_byte_ranked_blocks(group, byte_blocks, run_blocks, in, out,
-                                         group_votes[g] + first_block);
-        continue;
-      }
-      for (int32_t r = 0; r < run_blocks; ++r) {
-        const int32_t b = first_block + r, at = r * kBlockEvents;
-        group_votes[g][b] =
-            ranked ? kernels.score_ranked_block(group, rank_blocks[b], in + at, out + at)
-                   : kernels.score_block(group, run_block[r], in + at, out + at);
-      }
+      score_run_group(pass, g, kernels, run_blocks, count, in, group_scores[g] + run_first,
+                      group_votes[g] + first_block);
     }
   }
 }
@@ -176,10 +149,12 @@ void score_set_with(const int32_t& k, CutScan scan, const BlockKernels& kernels,
   // With no event no walk is made, and the model is left unread: the
   // reader checks it only when there are events.
   const bool walks = nevt > 0;
-  ranked = walks && form != CutForm::values && rank_set(k, tree_num, nevt);
+  const bool ranked = walks && form != CutForm::values && rank_set(k, tree_num, nevt);
+  pass.byte_ranks = &pass_ranks;
   for (int32_t first = 1; first <= tree_num;) {
-    const int32_t next = plan_pass(k, first, tree_num, walks);
-    narrow = ranked && form == CutForm::narrowest && narrow_pass();
+    const int32_t next = plan_pass(k, ranked, first, tree_num, walks);
+    const bool narrow = ranked && form == CutForm::narrowest && narrow_pass();
+    pass.test = narrow ? CutTest::bytes : ranked ? CutTest::ranks : CutTest::values;
     if (walks) score_pass(nevt, kernels);
     int32_t t = first;
     for (int32_t g = 0; g < pass.groups; ++g) {

@@ -21,7 +21,9 @@ class Compiler {
  private:
   enum class Mark : uint8_t { unseen, on_path, done };
 
-  static bool in_tables(int32_t n) { return n >= 1 && n <= max_nodes; }
+  bool in_tables(int32_t n) const {
+    return n >= 1 && static_cast<size_t>(n) <= tree_.next_lt.size();
+  }
 
   uint8_t vote(float purity) const { return purity > purity_cut_ ? kSlotPlus : kSlotMinus; }
 

@@ -51,14 +51,14 @@ struct RankedProgram {
 };
 
 // The node records of one tree, record n at index n - 1, laid out as the
-// model reader fills them.
+// model reader fills them; at most max_nodes records, all of the same count.
 struct TreeNodes {
-  std::span<const float, max_nodes> purity_lt;
-  std::span<const float, max_nodes> purity_ge;
-  std::span<const int32_t, max_nodes> next_lt;  // 0 marks a terminal record
-  std::span<const int32_t, max_nodes> next_ge;
-  std::span<const float, max_nodes> cut_value;
-  std::span<const int32_t, max_nodes> cut_var;  // event word tested, 1..event_words
+  std::span<const float> purity_lt;
+  std::span<const float> purity_ge;
+  std::span<const int32_t> next_lt;  // 0 marks a terminal record
+  std::span<const int32_t> next_ge;
+  std::span<const float> cut_value;
+  std::span<const int32_t> cut_var;  // event word tested, 1..event_words
 };
 
 // Tree t (1-based) of set k (1-based) in treeinfo.
@@ -70,7 +70,7 @@ inline TreeNodes tree_nodes(int32_t k, int32_t t) {
 
 // Compiles `tree` with vote threshold purity_cut. Only records a walk can
 // reach are read. A model refused by the reader cannot reach this; should
-// one anyway, a branch to a record outside the tables, or back onto its own
+// one anyway, a branch to a record outside the tree's records, or back onto its own
 // path, ends the walk there with that branch's purity, and a tested value
 // outside the event's words reads its zero word. No program node has a NaN
 // cut: x < NaN holds for no x, so such a test is its ge branch.

@@ -1,24 +1,79 @@
-// test.dat through the free-format event reader.
+// test.dat through the free-format event reader, and through the reader it
+// replaced (tests/input/reference), which must leave the same.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/entries/support.h"
 #include "input/readers.h"
 #include "input/text_file.h"
 #include "state/analysis_state.h"
+#include "tests/input/reference/reference_readers.h"
 
 namespace bdt::fuzz {
+namespace {
+
+// What a read leaves: the refusal (empty if none), the counts and the rows
+// of the events read (and the one after, which a read may have begun).
+struct Outcome {
+  std::string refusal;
+  Testinfo counts;
+  std::vector<float> rows;
+};
+
+template <typename Read>
+Outcome read_with(Read read) {
+  Outcome outcome;
+  testinfo = {};  // a run starts from zero counts; nbkgd_test is added to
+  try {
+    read();
+  } catch (const InputRefused& refusal) { outcome.refusal = refusal.what(); }
+  outcome.counts = testinfo;
+  const int32_t rows = std::clamp(testinfo.nevt_test + 1, 0, max_events);
+  const float* first = inputdat.evt_var[0];
+  outcome.rows.assign(first, first + static_cast<size_t>(rows) * (sizeof inputdat.evt_var[0] / 4));
+  return outcome;
+}
+
+// The former reader refuses items longer than 4096 bytes, valid numbers
+// among them; those inputs are left out of the comparison.
+bool has_long_item(std::string_view text) {
+  size_t run = 0;
+  for (const char c : text) {
+    run = (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == ',' || c == '/') ? 0 : run + 1;
+    if (run > 4096) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int event_input(const uint8_t* data, size_t size) {
   throw_on_input_failure();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  TextFile file;
-  file.open_bytes(kEventFile, text);
-  testinfo = {};  // a run starts from zero counts; nbkgd_test is added to
-  try {
+  const Outcome got = read_with([&] {
+    TextFile file;
+    file.open_bytes(kEventFile, text);
     readin_dat_from(file);
-  } catch (const InputRefused&) { return 0; }
+  });
+  if (!has_long_item(text)) {
+    const Outcome former = read_with([&] {
+      test::reference::TextFile file;
+      file.open_bytes(kEventFile, text);
+      test::reference::readin_dat_from(file);
+    });
+    require(got.refusal == former.refusal, "the former reader refuses otherwise");
+    require(std::memcmp(&got.counts, &former.counts, sizeof got.counts) == 0,
+            "the former reader counts otherwise");
+    require(got.rows == former.rows ||
+                std::memcmp(got.rows.data(), former.rows.data(), got.rows.size() * 4) == 0,
+            "the former reader reads other values");
+  }
+  if (!got.refusal.empty()) return 0;
+  testinfo = got.counts;
   const int32_t nevt = testinfo.nevt_test;
   require(nevt >= 0 && nevt <= max_events, "nevt_test outside 0..110000");
   require(int64_t{testinfo.nsig_test} + testinfo.nbkgd_test <= max_events,

@@ -1,9 +1,11 @@
 // treeindex.dat through the fixed-column reader and the model checks.
+#include <algorithm>
 #include <bitset>
 #include <string>
 #include <string_view>
 
 #include "fuzz/entries/support.h"
+#include "input/model_records.h"
 #include "input/readers.h"
 #include "input/text_file.h"
 #include "state/analysis_state.h"
@@ -54,20 +56,40 @@ bool is_model_check_refusal(std::string_view message) {
   return close != std::string_view::npos && message.substr(close).starts_with("): tree ");
 }
 
+// The parser into arrays of its own, as the model library runs it: its
+// message, or empty when it accepts.
+std::string parser_message(std::string_view bytes, ModelRecords& records) {
+  TextFile file;
+  file.open_bytes(kModelFile, bytes);
+  RecordsSink sink(records);
+  try {
+    parse_treeindex(file, {kModelFile, {max_trees, max_nodes}, true}, sink);
+  } catch (const InputError& e) { return e.what(); }
+  return {};
+}
+
 }  // namespace
 
 int model_input(const uint8_t* data, size_t size) {
   throw_on_input_failure();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ModelRecords records;
+  const std::string parsed = parser_message(bytes, records);
   TextFile file;
-  file.open_bytes(kModelFile, std::string_view(reinterpret_cast<const char*>(data), size));
+  file.open_bytes(kModelFile, bytes);
   testinfo.nevt_test = 1;  // with no event the checks are rightly skipped
   try {
     readin_treeindex_from(file, 1);
   } catch (const InputRefused& refusal) {
+    require(parsed == refusal.what(), "the parser and the program refuse differently");
     if (is_model_check_refusal(refusal.what()))
       require(!model_walks_stay_inside(), "a model whose walks all stay inside was refused");
     return 0;
   }
+  require(parsed.empty(), "the parser refused what the program accepts");
+  require(records.nodes.size() == size_t{static_cast<uint32_t>(std::max(headinfo.tree_num[0], 0))} *
+                                      static_cast<uint32_t>(std::max(headinfo.leaf_num[0], 0)),
+          "the parser read another number of node records");
   require(headinfo.tree_num[0] <= max_trees && headinfo.leaf_num[0] <= max_nodes,
           "a model larger than the node tables was accepted");
   require(model_walks_stay_inside(), "a model with a walk leaving the node tables was accepted");

@@ -41,7 +41,7 @@ std::optional<std::vector<std::byte>> unsparse(const uint8_t* data, size_t size)
     const uint32_t offset = load32(data + at), length = load32(data + at + 4);
     at += 8;
     if (offset > total || length > total - offset || length > size - at) return std::nullopt;
-    std::memcpy(file.data() + offset, data + at, length);
+    if (length > 0) std::memcpy(file.data() + offset, data + at, length);  // data() may be null
     at += length;
   }
   return file;

@@ -10,6 +10,7 @@
 
 #include "fuzz/entries/support.h"
 #include "input/number_text.h"
+#include "input/number_token.h"
 
 namespace bdt::fuzz {
 namespace {
@@ -98,6 +99,25 @@ void compare_real(std::string_view text, int implied, bool bare_is_zero) {
   require(a == b, "parse_real differs from the correctly rounded value");
 }
 
+// The event reader's token conversion: where it takes the text (at most
+// 16 bytes between blanks), the value strtof reads.
+void compare_token(std::string_view text) {
+  if (text.size() > number_token_detail::kMaxLength) return;
+  char placed[16 + number_token_detail::kMaxLength + 32];
+  std::memset(placed, ' ', sizeof placed);
+  text.copy(placed + 16, text.size());
+  float got = 0.0f;
+  if (!convert_number_token(placed + 16, static_cast<int>(text.size()), got)) return;
+  bool skip = false;
+  const auto expected = canonical_real(text, 0, false, skip);
+  require(expected.has_value(), "the token conversion takes text that is no number");
+  const float want = std::strtof(expected->c_str(), nullptr);
+  uint32_t a, b;
+  std::memcpy(&a, &got, 4);
+  std::memcpy(&b, &want, 4);
+  require(a == b, "the token conversion differs from the correctly rounded value");
+}
+
 void compare_integer(std::string_view text) {
   std::optional<int64_t> expected;
   size_t i = 0;
@@ -127,6 +147,7 @@ int number_input(const uint8_t* data, size_t size) {
   compare_real(text, 0, false);  // free format
   compare_real(text, 5, true);   // fixed columns, E12.5
   compare_real(text, 2, true);   // fixed columns, F10.2
+  compare_token(text);
   compare_integer(text);
   return 0;
 }

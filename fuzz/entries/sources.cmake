@@ -10,6 +10,6 @@ set(BDTEVAL_FUZZ_ENTRY_SOURCES
 function(bdteval_add_fuzz_entries name)
   add_library(${name} STATIC ${BDTEVAL_FUZZ_ENTRY_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC bdt_input ntpread bdt_text
+  target_link_libraries(${name} PUBLIC bdt_input bdt_input_reference ntpread bdt_text
                         PRIVATE bdteval_warnings)
 endfunction()

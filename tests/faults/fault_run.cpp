@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -132,6 +133,14 @@ int open_pipe_when_read(const std::string& path, StartedRun& run) {
 }
 
 bool running_as_root() { return geteuid() == 0; }
+
+std::string unprivileged_setup() {
+  if (!running_as_root()) return ":";
+  const std::string setpriv = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+  const std::string probe = setpriv + " test -x '" BDTEVAL_BIN "' 2>/dev/null";
+  if (std::system(probe.c_str()) != 0) return "";
+  return "exec " + setpriv + " \"$0\"";
+}
 
 int line_count(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

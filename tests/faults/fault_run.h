@@ -55,6 +55,14 @@ int open_pipe_when_read(const std::string& path, StartedRun& run);
 
 bool running_as_root();
 
+// A shell setup (for run_bdteval) under which bdteval runs as a user that
+// file permissions bind: the caller's own when that is not root; for root,
+// the user nobody (kUnprivilegedUid), through setpriv. Empty when root cannot
+// hand the run over here (no setpriv, or a build nobody can reach); the
+// folder the run works in must then be made nobody's.
+std::string unprivileged_setup();
+inline constexpr unsigned kUnprivilegedUid = 65534;
+
 // The lines of `text` (each ended by a line feed).
 int line_count(const std::string& text);
 

@@ -2,7 +2,7 @@
 // end (the whole report on standard output), then one line on standard
 // error names the file and the system's reason, and the status is 2; a
 // previous file of that name is left as it was. The report itself: the
-// ntuple file is still written, the status is 2.
+// status is 2, and the previous file is kept as well.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,15 +10,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/faults/fault_run.h"
-#include "tools/ntpread/ntp_error.h"
-#include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::test {
 namespace {
@@ -36,12 +34,12 @@ struct OutputFault {
   const char* message;  // the diagnostic, as an extended regular expression
 };
 
-void expect_run_went_on(const test::ProgramResult& r, const char* message) {
+void expect_run_went_on(const test::ProgramResult& r, const std::string& message) {
   ASSERT_LT(r.status, 128) << "ended by a signal\n" << r.err;
   EXPECT_EQ(r.status, kOutputFailure) << r.err;
   EXPECT_EQ(r.out, test::reference_run().out);
   EXPECT_EQ(test::line_count(r.err), 1) << r.err;
-  EXPECT_THAT(r.err, ::testing::MatchesRegex(std::string(message) + "\n"));
+  EXPECT_THAT(r.err, ::testing::MatchesRegex(message + "\n"));
 }
 
 // Names in the folder besides the inputs.
@@ -55,33 +53,17 @@ std::vector<std::string> other_files(const test::ScratchDir& dir) {
   return names;
 }
 
-// (ID, entries) of every ntuple in the file.
-std::vector<std::pair<int32_t, uint64_t>> listing(const std::string& path) {
-  std::vector<std::pair<int32_t, uint64_t>> out;
-  try {
-    const auto file = ntp::NtupleFile::open(path);
-    for (const auto& nt : file.ntuples()) out.emplace_back(nt.id, nt.entries);
-  } catch (const ntp::Error& e) { ADD_FAILURE() << path << ": " << e.what(); }
-  return out;
-}
-
-// The file the run wrote is whole: as long as the reference run's, with
-// the same ntuples and rows, and none of the report's text in it.
-void expect_complete_ntuple_file(const ExampleDir& dir) {
-  const std::string written = dir.read(kNtuple);
-  EXPECT_EQ(written.size(), test::reference_ntuple_file().size());
-  EXPECT_EQ(written.find("TOTAL/SGNL/BKGD_test="), std::string::npos)
-      << "the report went into the file";
-  test::ScratchDir reference;
-  reference.write(kNtuple, test::reference_ntuple_file());
-  EXPECT_EQ(listing(dir.file(kNtuple)), listing(reference.file(kNtuple)));
-}
-
 TEST(OutputFaults, NtupleFileThatCannotBeWritten) {
   const OutputFault cases[] = {
       {"the name is taken by a directory",
        [](const ExampleDir& d) { fs::create_directory(d.file(kNtuple)); }, "",
        "bdteval: cannot write trelvander\\.ntp: Is a directory"},
+      // A pipe cannot take a file written with seeks, and opening one
+      // could wait for a reader: refused, nothing opened.
+      {"the name is taken by a named pipe",
+       [](const ExampleDir& d) { ASSERT_EQ(mkfifo(d.file(kNtuple).c_str(), 0644), 0); }, "",
+       "bdteval: cannot write trelvander\\.ntp: it is a named pipe, and the file is written "
+       "with seeks: it must be a regular file"},
       {"the name leads into a missing directory",
        [](const ExampleDir& d) { fs::create_symlink(d.file("gone/out.ntp"), d.file(kNtuple)); }, "",
        "bdteval: trelvander\\.ntp: cannot create /.*/gone/out\\.ntp\\.tmp-XXXXXX: "
@@ -132,12 +114,66 @@ TEST(OutputFaults, SizeLimitIsMetWhileTheFileIsWritten) {
 }
 
 TEST(OutputFaults, DirectoryWithoutWritePermission) {
-  if (test::running_as_root()) GTEST_SKIP() << "permissions do not bind root";
+  const std::string unprivileged = test::unprivileged_setup();
+  if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
   ExampleDir dir;
+  ASSERT_EQ(chown(dir.path().c_str(), test::kUnprivilegedUid, static_cast<gid_t>(-1)), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  expect_run_went_on(test::run_bdteval(dir.path(), unprivileged),
+                     "bdteval: cannot write trelvander\\.ntp: no permission to create a file in " +
+                         dir.path() +
+                         " \\(the run writes its file there first: it needs write permission "
+                         "on the directory\\)");
+}
+
+// A folder marked append-only (chattr +a), or its attribute set on the
+// folder while the run goes on. Setting it needs root and a file system
+// that has the attribute.
+class AppendOnlyDir : public ExampleDir {
+ public:
+  bool mark() { return std::system(("chattr +a '" + path() + "' 2>/dev/null").c_str()) == 0; }
+  ~AppendOnlyDir() { (void)std::system(("chattr -a '" + path() + "' 2>/dev/null").c_str()); }
+};
+
+// Nothing made there could ever take the final name: refused before any
+// file is made, so nothing is left behind.
+TEST(OutputFaults, AppendOnlyDirectory) {
+  AppendOnlyDir dir;
+  dir.write(kNtuple, "the previous result\n");
+  if (!dir.mark()) GTEST_SKIP() << "cannot set the append-only attribute here";
   expect_run_went_on(test::run_bdteval(dir.path()),
-                     "bdteval: trelvander\\.ntp: cannot create trelvander\\.ntp\\.tmp-XXXXXX: "
-                     "Permission denied");
+                     "bdteval: cannot write trelvander\\.ntp: " + dir.path() +
+                         " is append-only \\(chattr \\+a\\): a file made there cannot be "
+                         "renamed to trelvander\\.ntp");
+  EXPECT_EQ(dir.read(kNtuple), "the previous result\n");
+  EXPECT_EQ(other_files(dir), std::vector<std::string>{kNtuple});
+}
+
+// Made append-only after the run made its file: the rename fails, and so
+// does the removal. The file left behind is emptied and named.
+TEST(OutputFaults, DirectoryMadeAppendOnlyWhileTheRunGoesOn) {
+  AppendOnlyDir dir;
+  test::StartedRun run(dir.path(), true);
+  std::string temporary;
+  while (temporary.empty()) {
+    ASSERT_TRUE(run.running()) << "the run ended before it created its file";
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("trelvander.ntp.tmp-")) temporary = name;
+    }
+  }
+  if (!dir.mark()) {
+    run.finish();
+    GTEST_SKIP() << "cannot set the append-only attribute here";
+  }
+  const auto r = run.finish();
+  EXPECT_EQ(r.status, kOutputFailure) << r.err;
+  EXPECT_EQ(r.err,
+            "bdteval: cannot replace trelvander.ntp: Operation not permitted\n"
+            "bdteval: cannot remove " +
+                temporary + ": Operation not permitted; it is left behind, emptied\n");
+  EXPECT_EQ(fs::file_size(dir.file(temporary)), 0u);
+  EXPECT_FALSE(fs::exists(dir.file(kNtuple)));
 }
 
 // The report goes to a pipe the test does not read yet, so the run stops
@@ -167,23 +203,27 @@ TEST(OutputFaults, DirectoryRemovedWhileTheRunGoesOn) {
   EXPECT_NE(r.err.find(temporary), std::string::npos) << r.err;
 }
 
-TEST(ReportFaults, StandardOutputOnAFullDisk) {
-  ExampleDir dir;
-  const auto r = test::run_bdteval(dir.path(), "exec >/dev/full");
-  EXPECT_EQ(r.status, kOutputFailure);
-  EXPECT_EQ(r.err,
-            "bdteval: cannot write the report to standard output: No space left on device\n");
-  expect_complete_ntuple_file(dir);
-}
-
-// A closed descriptor 1 must not become the ntuple file's descriptor, or
-// the report would be written into the file.
-TEST(ReportFaults, StandardOutputClosed) {
-  ExampleDir dir;
-  const auto r = test::run_bdteval(dir.path(), "exec >&-");
-  EXPECT_EQ(r.status, kOutputFailure);
-  EXPECT_EQ(r.err, "bdteval: cannot write the report to standard output: Bad file descriptor\n");
-  expect_complete_ntuple_file(dir);
+// A report that cannot be written fails the run as its file would: the
+// run goes on to its end, says so once, and leaves no ntuple file.
+TEST(ReportFaults, ReportThatCannotBeWritten) {
+  const struct {
+    const char* what;
+    const char* shell_setup;
+    const char* message;
+  } cases[] = {
+      {"a full disk", "exec >/dev/full", "No space left on device"},
+      // A closed descriptor 1 must not become the ntuple file's either.
+      {"standard output closed", "exec >&-", "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExampleDir dir;
+    const auto r = test::run_bdteval(dir.path(), c.shell_setup);
+    EXPECT_EQ(r.status, kOutputFailure);
+    EXPECT_EQ(r.err, std::string("bdteval: cannot write the report to standard output: ") +
+                         c.message + "\n");
+    EXPECT_TRUE(other_files(dir).empty());
+  }
 }
 
 TEST(ReportFaults, StandardErrorClosedWhenTheInputFails) {

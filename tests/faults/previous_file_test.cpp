@@ -1,5 +1,6 @@
 // A run replaces trelvander.ntp only with a complete new file. Whatever
-// ends it earlier - its input, a failed write - leaves the previous file
+// ends it earlier - its input, a failed write, a report that did not get
+// out - leaves the previous file
 // byte for byte and nothing else behind (signals: large_run_test.cpp). A
 // symbolic link stays a link, and the file it leads to is replaced.
 #include "tests/faults/previous_file.h"
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,7 +35,14 @@ struct EarlyEnd {
   int status;
 };
 
+// Standard output becomes a pipe whose reader is gone, as in `bdteval |
+// true`, but with no race: a named pipe opened for reading and writing,
+// opened again for writing only, the reading end closed, the name removed.
+constexpr const char* kPipeNobodyReads =
+    "p=$(mktemp -u) && mkfifo \"$p\" && exec 4<>\"$p\" >\"$p\" 4<&- && rm \"$p\"";
+
 TEST(PreviousFile, SurvivesARunThatFails) {
+  const auto keep = [](const ExampleDir&) {};
   auto replace = [](const char* input, std::string text) {
     return [=](const ExampleDir& d) { d.write(input, text); };
   };
@@ -49,6 +58,13 @@ TEST(PreviousFile, SurvivesARunThatFails) {
        },
        "", 1},
       {"a write that fails halfway", [](const ExampleDir&) {}, "trap '' XFSZ; ulimit -f 256", 2},
+      // The report is the run's result too: written in full before the
+      // file is renamed, or the previous file stays.
+      {"a report to a full disk", keep, "exec >/dev/full", 2},
+      {"a report to a closed standard output", keep, "exec >&-", 2},
+      {"a report into a pipe nobody reads, SIGPIPE ignored", keep,
+       std::string("trap '' PIPE; ") + kPipeNobodyReads, 2},
+      {"a report into a pipe nobody reads", keep, kPipeNobodyReads, 128 + SIGPIPE},
   };
   for (const EarlyEnd& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +95,25 @@ TEST(PreviousFile, IsReplacedWithTheSamePermissions) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.file(kNtuple).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// The file is made under another name and renamed over the previous one:
+// a read-only previous file is replaced by one as read-only, as for any
+// user that may write in the folder.
+TEST(PreviousFile, ReadOnlyIsReplacedKeepingItsMode) {
+  const std::string unprivileged = test::unprivileged_setup();
+  if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
+  ExampleDir dir;
+  ASSERT_EQ(::chown(dir.path().c_str(), test::kUnprivilegedUid, static_cast<gid_t>(-1)), 0);
+  dir.write(kNtuple, "previous");
+  ASSERT_EQ(::chmod(dir.file(kNtuple).c_str(), 0444), 0);
+  const auto r = test::run_bdteval(dir.path(), unprivileged);
+  ASSERT_EQ(r.status, 0) << r.err;
+  expect_example_file(dir.file(kNtuple));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file(kNtuple).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_THAT(left_over(dir.path()), ::testing::IsEmpty());
 }
 
 // trelvander.ntp as a symbolic link: relative into a subfolder, absolute,

@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"--signal 60000 --background 50001 out", "exceed 110000"},
         RefusedCase{"--purity-cut 1.5 out", "--purity-cut 1.5"},
         RefusedCase{"--purity-cut nan out", "--purity-cut nan"},
-        RefusedCase{"--purity-cut 0,5 out", "--purity-cut 0,5"}));
+        RefusedCase{"--purity-cut 0,5 out", "--purity-cut 0,5"},
+        RefusedCase{"--number-form E out", "--number-form E: expected shortest, e, list"},
+        RefusedCase{"--number-form= out", "--number-form : expected"},
+        RefusedCase{"--exponent-letter x out", "--exponent-letter x: expected E, e, D or d"},
+        RefusedCase{"--exponent-letter EE out", "--exponent-letter EE"}));
 
 TEST(AcceptedOptions, SetEveryField) {
   const auto cl = read(
@@ -81,6 +85,17 @@ TEST(AcceptedOptions, SetEveryField) {
   EXPECT_EQ(cl.options.purity_cut, 0.25);
   EXPECT_TRUE(cl.options.epsilon_boost);
   EXPECT_EQ(cl.outdir, "dir/out");
+}
+
+TEST(AcceptedOptions, NumberStyle) {
+  const auto cl = read("--number-form list --exponent-letter D --plus-sign out");
+  EXPECT_EQ(cl.options.number_style.form, bdt::gen::NumberForm::list);
+  EXPECT_EQ(cl.options.number_style.exponent_letter, 'D');
+  EXPECT_TRUE(cl.options.number_style.plus_sign);
+  const auto plain = read("out");
+  EXPECT_EQ(plain.options.number_style.form, bdt::gen::NumberForm::shortest);
+  EXPECT_EQ(plain.options.number_style.exponent_letter, 0);
+  EXPECT_FALSE(plain.options.number_style.plus_sign);
 }
 
 TEST(AcceptedOptions, HelpWinsOverEverythingElse) {

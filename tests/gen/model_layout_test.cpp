@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model_text.h"
 #include "tools/gen/fields.h"
@@ -188,5 +189,51 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCase{-135.5461f, "-135.546"}, FreeCase{1.0e-5f, "1E-05"},
                       FreeCase{123456789.0f, "123457000"}, FreeCase{1.5e20f, "1.5E+20"},
                       FreeCase{0.000123456f, "0.000123456"}));
+
+// Each form other programs write, as they write it: these texts are those
+// gfortran's runtime wrote for the same values (list-directed WRITE,
+// (1X,1PE11.4), (F10.4)) and C's printf (%.9g, %.6g), after the rounding to 6
+// significant digits that every form starts with.
+struct EventFormCase {
+  bdt::gen::NumberStyle style;
+  std::vector<float> values;
+  const char* text;
+};
+
+class EventForms : public ::testing::TestWithParam<EventFormCase> {};
+
+TEST_P(EventForms, AreWrittenAsTheProgramsWrite) {
+  std::string out;
+  const EventFormCase& c = GetParam();
+  bdt::gen::append_event_values(out, c.values.data(), static_cast<int>(c.values.size()), c.style);
+  EXPECT_EQ(out, c.text);
+}
+
+using bdt::gen::NumberForm;
+INSTANTIATE_TEST_SUITE_P(
+    Values, EventForms,
+    ::testing::Values(
+        EventFormCase{{NumberForm::shortest, 0, false}, {2.5296f, -1e-5f, 3.0f}, "2.5296 -1E-05 3"},
+        EventFormCase{{NumberForm::e, 0, false},
+                      {2.5296f, -2.5296f, 1e-5f},
+                      "  2.5296E+00 -2.5296E+00  1.0000E-05"},
+        EventFormCase{{NumberForm::e, 'D', true}, {2.5296f, -0.5f}, " +2.5296D+00 -5.0000D-01"},
+        EventFormCase{{NumberForm::list, 0, false},
+                      {2.5296f, -2.5296f, 0.0f, 0.1f, 0.099999f, 12345678.0f},
+                      "   2.52959991      -2.52959991       0.00000000      0.100000001    "
+                      "   9.99990031E-02   12345700.0    "},
+        EventFormCase{{NumberForm::list, 0, false},
+                      {123456789.0f, -3.4e38f, 1.0e-5f},
+                      "   123457000.      -3.39999995E+38   9.99999975E-06"},
+        EventFormCase{
+            {NumberForm::list, 'd', true}, {1.0e-5f, 2.0f}, "  +9.99999975d-06  +2.00000000    "},
+        EventFormCase{
+            {NumberForm::g9, 0, false}, {2.5296f, 3.0f, 1.0e-5f}, "2.52959991 3 9.99999975e-06"},
+        EventFormCase{
+            {NumberForm::g9, 'E', true}, {2.5296f, -1.0e-5f}, "+2.52959991 -9.99999975E-06"},
+        EventFormCase{
+            {NumberForm::g6, 0, false}, {2.5296f, 1.0e-5f, 165.631f}, "2.5296 1e-05 165.631"},
+        EventFormCase{{NumberForm::f, 0, false}, {2.5296f, -108.878f}, "    2.5296 -108.8780"},
+        EventFormCase{{NumberForm::f, 0, true}, {2.5296f, 0.0f}, "   +2.5296   +0.0000"}));
 
 }  // namespace

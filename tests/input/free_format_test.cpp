@@ -193,15 +193,53 @@ TEST(FreeFormat, IntegersRefuseRealText) {
   EXPECT_EQ(reader.next_integer(n), FreeFormatReader::Item::bad);
 }
 
-TEST(FreeFormat, OverlongRunOfCharactersIsRefused) {
-  test::ScratchDir dir;
-  dir.write("in.txt", std::string(100000, '7'));
-  TextFile file;
-  ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
-  FreeFormatReader reader(file);
-  reader.begin_read();
-  float x;
-  EXPECT_EQ(reader.next_real(x), FreeFormatReader::Item::bad);
+// Items longer than the text the reader keeps are read as they come, in
+// blocks of the file or not: numbers as the rules read them, whatever their
+// length, and the rest refused with their first bytes.
+TEST(FreeFormat, LongItemsAreReadAsTheyCome) {
+  const std::string zeros(5000, '0');
+  const std::string nines(100000, '9');
+  struct Case {
+    std::string text;
+    std::vector<float> values;  // -7: unchanged (a null)
+    bool bad = false;
+  };
+  const Case kCases[] = {
+      {zeros + "1.5 2", {1.5f, 2.0f}},
+      {"1." + zeros + "1 2", {1.0f, 2.0f}},        // rounded
+      {"0." + zeros + "15e5001 2", {1.5f, 2.0f}},  // the exponent makes up
+      {"1" + zeros + "e-5000 -2", {1.0f, -2.0f}},
+      {"-" + nines, {-INFINITY, -7.0f}},   // the file's end follows
+      {"." + zeros + "1", {0.0f, -7.0f}},  // below the subnormals
+      {zeros + "3*2.5", {2.5f, 2.5f}},     // a long repeat count
+      {"2*" + zeros + "7", {7.0f, 7.0f}},  // a long repeated value
+      {"2*" + zeros + "7,", {7.0f, 7.0f}},
+      {zeros + "2* 4", {-7.0f, -7.0f}},  // nulls
+      {"1" + zeros + "x", {}, true},
+      {zeros + "*", {}, true},  // a repeat count of 0
+      {"1.5" + std::string(5000, 'E'), {}, true},
+  };
+  for (const Case& c : kCases) {
+    for (const size_t block : {TextFile::kBlockSize, size_t{4096 + 64}, size_t{8192}}) {
+      test::ScratchDir dir;
+      dir.write("in.txt", c.text);
+      TextFile file;
+      ASSERT_TRUE(file.open(dir.file("in.txt").c_str(), block));
+      FreeFormatReader reader(file);
+      reader.begin_read();
+      std::vector<float> got(2, -7.0f);
+      const FreeFormatReader::Reals read = reader.read_reals(got.data(), 2);
+      const std::string what = c.text.substr(0, 12) + "... (" + std::to_string(c.text.size()) +
+                               " bytes), block " + std::to_string(block);
+      if (c.bad) {
+        EXPECT_EQ(read.stop, FreeFormatReader::Item::bad) << what;
+        EXPECT_EQ(reader.item_text(), c.text.substr(0, 4096) + "...") << what;
+        continue;
+      }
+      EXPECT_NE(read.stop, FreeFormatReader::Item::bad) << what;
+      EXPECT_EQ(got, c.values) << what;
+    }
+  }
 }
 
 }  // namespace

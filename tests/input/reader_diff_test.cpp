@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -398,6 +400,74 @@ TEST_F(ReaderDiff, EventFilesInSmallBlocks) {
       expect_same_events(damaged(text, rng), what + ", damaged", block_size);
     }
   }
+}
+
+// The forms other programs write, as bdtgen writes them: the same as the
+// former reader read, each value strtof's reading of its text.
+TEST_F(ReaderDiff, EventFilesInEveryNumberForm) {
+  using gen::NumberForm;
+  const gen::NumberStyle kStyles[] = {
+      {NumberForm::shortest, 0, false}, {NumberForm::e, 0, false},   {NumberForm::e, 'e', false},
+      {NumberForm::e, 'D', false},      {NumberForm::e, 'd', true},  {NumberForm::list, 0, false},
+      {NumberForm::list, 'D', true},    {NumberForm::g9, 0, false},  {NumberForm::g9, 'E', true},
+      {NumberForm::g6, 0, false},       {NumberForm::g6, 'D', true}, {NumberForm::f, 0, false},
+      {NumberForm::f, 0, true}};
+  for (const gen::NumberStyle& style : kStyles) {
+    gen::Options options;
+    options.trees = 0;
+    options.signal = 150;
+    options.background = 150;
+    options.number_style = style;
+    const std::string text = gen::generate(options).test;
+    const std::string what = "form " + std::to_string(static_cast<int>(style.form)) + " letter " +
+                             std::string(1, style.exponent_letter ? style.exponent_letter : '-') +
+                             (style.plus_sign ? " plus" : "");
+    for (const size_t block : {TextFile::kBlockSize, size_t{100}, size_t{4096}})
+      expect_same_events(text, what, block);
+
+    clear_events();
+    TextFile file;
+    file.open_bytes(kEventFile, text);
+    ::testing::internal::CaptureStdout();
+    readin_dat_from(file);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(testinfo.nevt_test, 300) << what;
+    size_t at = text.find('\n') + 1;
+    for (int event = 0; event < 300; ++event) {
+      const size_t line_end = text.find('\n', at);
+      size_t i = at;
+      for (int v = 0; v < 52; ++v) {
+        i = text.find_first_not_of(' ', i);
+        const size_t token_end = std::min(text.find(' ', i), line_end);
+        const std::string token = text.substr(i, token_end - i);
+        std::string c_text = token;
+        for (char& ch : c_text)
+          if (ch == 'D' || ch == 'd') ch = 'E';
+        ASSERT_EQ(bits(inputdat.evt_var[event][v]), bits(std::strtof(c_text.c_str(), nullptr)))
+            << what << ", event " << event + 1 << ", value " << v + 1 << ": " << token;
+        i = token_end;
+      }
+      at = line_end + 1;
+    }
+  }
+}
+
+// Every kept fuzz input of the event reader, through both readers.
+TEST_F(ReaderDiff, EventFuzzCorpus) {
+  namespace fs = std::filesystem;
+  int files = 0;
+  for (const fs::path& dir : {fs::path(BDTEVAL_FUZZ_CORPUS_DIR) / "event",
+                              fs::path(BDTEVAL_FUZZ_REGRESSION_DIR) / "event"}) {
+    if (!fs::is_directory(dir)) continue;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      expect_same_events(text, entry.path().filename().string());
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 100);
 }
 
 TEST_F(ReaderDiff, EventFilesAcrossManyBlocks) {

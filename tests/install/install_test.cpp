@@ -1,7 +1,11 @@
 // The install rules: `cmake --install` of this build into a scratch prefix,
-// then a whole session with the installed programs only.
+// then a whole session with the installed programs only, and a project
+// built against the installed library.
+#include <bdteval/model.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -18,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> programs() {
-  std::vector<std::string> names = {"bdteval", "bdtgen", "ntpdump", "ntpsummary"};
+  std::vector<std::string> names = {"bdteval", "bdtgen", "ntpdump", "ntpsummary", "bdtscore"};
   if (BDTEVAL_HAVE_NTPPLOT) names.push_back("ntpplot");
   return names;
 }
@@ -93,6 +97,40 @@ TEST_F(Installed, ProgramsRunFromThePrefix) {
     EXPECT_EQ(python.status, 0) << python.err;
     EXPECT_EQ(python.out, "True 50\n") << python.err;
   }
+}
+
+// The library from the prefix: a project configured against it with
+// find_package(bdteval) builds, links bdteval::model and scores as the
+// library in this build does.
+TEST_F(Installed, LibraryServesAnotherProject) {
+  test::ScratchDir work;
+  const std::string build = work.file("build");
+  const test::ProgramResult configure = test::run_program(
+      {BDTEVAL_CMAKE, "-S", std::string(BDTEVAL_SOURCE_DIR) + "/tests/install/consumer", "-B",
+       build, "-DCMAKE_PREFIX_PATH=" + prefix_->path(), "-DCMAKE_CXX_COMPILER=" BDTEVAL_CXX,
+       "-DCMAKE_CXX_FLAGS=" BDTEVAL_CXX_SANITIZE},
+      "");
+  ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
+  const test::ProgramResult make = test::run_program({BDTEVAL_CMAKE, "--build", build}, "");
+  ASSERT_EQ(make.status, 0) << make.out << make.err;
+
+  const std::string model = std::string(BDTEVAL_SOURCE_DIR) + "/examples/treeindex.dat";
+  const std::string events = std::string(BDTEVAL_SOURCE_DIR) + "/examples/test.dat";
+  const test::ProgramResult run = test::run_program({build + "/score_first", model, events}, "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Model here = Model::load(model);
+  const EventSample sample = read_events(events);
+  std::vector<int32_t> stages;
+  for (int32_t t = 10; t <= here.n_trees(); t += 10) stages.push_back(t);
+  std::vector<float> scores(sample.size() * stages.size());
+  here.score(sample.values.data(), sample.size(), Model::kValues, stages, scores.data());
+  std::string expected = std::to_string(here.n_trees()) + "\n";
+  char bits[16];
+  for (const float s : scores) {
+    std::snprintf(bits, sizeof bits, "%08x\n", std::bit_cast<uint32_t>(s));
+    expected += bits;
+  }
+  EXPECT_EQ(run.out, expected);
 }
 
 // A man page is made from the program's --help: it names every long option

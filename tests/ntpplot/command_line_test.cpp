@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ntpplot/svg_legends.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -29,6 +30,8 @@ std::size_t lines(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// A whole figure, whose legends hide nothing drawn before them: no data
+// point, tick label or other text lies inside a legend box.
 void expect_figure(const fs::path& prefix) {
   const std::string png = bdt::test::read_file(prefix.string() + ".png");
   const std::string svg = bdt::test::read_file(prefix.string() + ".svg");
@@ -36,6 +39,10 @@ void expect_figure(const fs::path& prefix) {
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << prefix;
   EXPECT_NE(svg.find("<svg"), std::string::npos) << prefix;
   EXPECT_NE(svg.find("</svg>"), std::string::npos) << prefix;
+  const bdt::plot::test::LegendReport legends = bdt::plot::test::check_legends(svg);
+  EXPECT_TRUE(legends.covered.empty())
+      << prefix << ": " << legends.covered.size() << " points under a legend, first "
+      << legends.covered.front();
 }
 
 std::vector<fs::path> golden_files() {
@@ -63,6 +70,32 @@ TEST(Ntpplot, DrawsEveryGoldenFile) {
     EXPECT_EQ(r.err, "") << files[i];
     expect_figure(prefix);
   }
+}
+
+// The checker finds a covered point: a data path drawn before a legend box
+// that lies over it.
+TEST(Ntpplot, LegendCheckFindsCoveredData) {
+  const std::string svg =
+      "<svg><defs></defs>"
+      "<path style=\"stroke:rgb(0%,0%,100%);\" d=\"M 10 10 L 50 50 \"/>"
+      "<path style=\"fill:rgb(100%,100%,100%);\" d=\"M 40 40 L 40 60 L 60 60 L 60 40 Z\"/>"
+      "<path style=\"stroke:rgb(0%,0%,100%);\" d=\"M 45 45 L 55 55 \"/></svg>";
+  const auto report = bdt::plot::test::check_legends(svg);
+  ASSERT_EQ(report.legends.size(), 1u);
+  ASSERT_EQ(report.covered.size(), 1u);  // 50,50 is under it; the legend's own line is not
+  EXPECT_EQ(report.covered[0].rfind("50.000000,50.000000", 0), 0u) << report.covered[0];
+}
+
+// --trees chooses the curves drawn; a tree count the file lacks fails.
+TEST(Ntpplot, TreesChooseTheCurves) {
+  ScratchDir dir;
+  const fs::path other = fs::path(BDTEVAL_GOLDEN_DIR) / "gen_2000x100" / "trelvander.ntp";
+  const RunResult r = run_ntpplot({"--trees", "10,30", "-o", dir.file("t"), other.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  expect_figure(dir.file("t"));
+  const RunResult missing = run_ntpplot({"--trees", "15", "-o", dir.file("m"), other.string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no scan with 15 trees"), std::string::npos) << missing.err;
 }
 
 TEST(Ntpplot, DefaultOutputIsBesideTheFile) {
@@ -128,7 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"UnknownOption", {"--colour", "a.ntp"}},
                       UsageCase{"OutputWithoutPrefix", {"a.ntp", "--output"}},
                       UsageCase{"EmptyPrefix", {"--output=", "a.ntp"}},
-                      UsageCase{"OutputTwice", {"-o", "x", "-o", "y", "a.ntp"}}),
+                      UsageCase{"OutputTwice", {"-o", "x", "-o", "y", "a.ntp"}},
+                      UsageCase{"SameLabelTwice", {"-l", "x", "-l", "x", "a.ntp", "b.ntp"}},
+                      UsageCase{"TreesNotCounts", {"--trees", "10,x", "a.ntp"}},
+                      UsageCase{"TreesEmptyItem", {"--trees", "10,,20", "a.ntp"}},
+                      UsageCase{"TreesZero", {"--trees", "0", "a.ntp"}},
+                      UsageCase{"TooManyTrees", {"--trees", "1,2,3,4,5", "a.ntp"}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Ntpplot, DashDashEndsOptions) {

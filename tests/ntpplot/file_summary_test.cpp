@@ -8,6 +8,7 @@
 #include <numeric>
 #include <string>
 
+#include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
 
 namespace bdt::plot {
@@ -32,19 +33,39 @@ TEST(FileSummary, GeneratedModel) {
   const FileSummary s = summarise(file);
   const std::vector<double> scans = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
   EXPECT_EQ(s.scan_ntrees, scans);
+  EXPECT_EQ(s.ratio_ntrees, scans);
   ASSERT_EQ(s.target_effs, (std::vector<double>{30, 50, 70}));
   ASSERT_EQ(s.ratios.size(), 3u);
   for (const auto& per_target : s.ratios) ASSERT_EQ(per_target.size(), scans.size());
-  // First scan, from the rows eff/ratio 73/12.8767, 63.9/7.98122 (70 %),
-  // 55/6.18182, 45.1/4.65632 (50 %) and 30.4/2.63158, 20.4/0.490196 (30 %).
+  // First scan: the cuts of ntpsummary's working points (bkg@sig30% 0.80,
+  // bkg@sig50% 2.60, bkg@sig70% 7.80 of 1000 background events) keep 329,
+  // 502 and 704 of 1000 signal events: eps_B / eps_S is 8/329, 26/502, 78/704.
   ASSERT_TRUE(s.ratios[0][0] && s.ratios[1][0] && s.ratios[2][0]);
-  EXPECT_NEAR(*s.ratios[0][0], 2.545924, 1e-5);
-  EXPECT_NEAR(*s.ratios[1][0], 5.411365, 1e-5);
-  EXPECT_NEAR(*s.ratios[2][0], 11.262813, 1e-5);
+  EXPECT_DOUBLE_EQ(*s.ratios[0][0], 100.0 * 8 / 329);
+  EXPECT_DOUBLE_EQ(*s.ratios[1][0], 100.0 * 26 / 502);
+  EXPECT_DOUBLE_EQ(*s.ratios[2][0], 100.0 * 78 / 704);
+  // The figure and the table agree: the same cuts, at every scan.
+  for (std::size_t i = 0; i < scans.size(); ++i) {
+    const summary::ScanStats& scan = s.run.scans[i];
+    for (std::size_t t = 0; t < 3; ++t) {
+      const summary::Cut& cut = *scan.cut_at_sig[t];  // 30, 50, 70 % come first
+      EXPECT_DOUBLE_EQ(*s.ratio_background[t][i], static_cast<double>(cut.background));
+      EXPECT_DOUBLE_EQ(*s.ratios[t][i], 100.0 * (static_cast<double>(cut.background) / 1000) /
+                                            (static_cast<double>(cut.signal) / 1000));
+    }
+  }
 
+  // A spread of four, with the best scan (100) and the fewest trees (90).
   std::vector<double> curves;
   for (const Curve& c : s.curves) curves.push_back(c.ntree);
-  EXPECT_EQ(curves, (std::vector<double>{10, 20, 30, 50, 60, 100}));
+  EXPECT_EQ(curves, (std::vector<double>{10, 20, 50, 90, 100}));
+  EXPECT_EQ(s.drawn_ntrees, curves);
+  // Chosen tree counts, the best and the fewest always among them.
+  SummaryOptions chosen;
+  chosen.trees = {30, 10};
+  EXPECT_EQ(summarise(file, chosen).drawn_ntrees, (std::vector<double>{10, 30, 90, 100}));
+  chosen.trees = {35};
+  EXPECT_THROW(summarise(file, chosen), ntp::Error);
   // 11 thresholds at 10 trees, the last selecting nothing (purity NaN).
   EXPECT_EQ(s.curves.front().points.size(), 10u);
 
@@ -101,9 +122,9 @@ TEST(FileSummary, WorkedExample) {
   OPEN_GOLDEN(file, golden(BDTEVAL_GOLDEN_DIR, "worked_example"));
   const FileSummary s = summarise(file);
   EXPECT_EQ(s.scan_ntrees, (std::vector<double>{10}));
-  // Effs 100, 100, 100, 50, 50, 50, 50, then nothing selected: 30 % is not
-  // bracketed, 50 % and 70 % have background ratio 0.
-  EXPECT_FALSE(s.ratios[0][0]);
+  // Signal 3.0 and 1.0 above background 0.5 and -1.0: the cut at 1.0 keeps
+  // all signal and no background, at every target.
+  EXPECT_EQ(s.ratios[0][0], 0.0);
   EXPECT_EQ(s.ratios[1][0], 0.0);
   EXPECT_EQ(s.ratios[2][0], 0.0);
   ASSERT_EQ(s.curves.size(), 1u);
@@ -130,7 +151,7 @@ TEST(FileSummary, FileWithNoRows) {
   EXPECT_FALSE(s.scores);
   const PanelNotices n = notices(s);
   EXPECT_EQ(n.purity, "no scans in this file");
-  EXPECT_EQ(n.ratio, "no scans in this file");
+  EXPECT_EQ(n.ratio, "no scans in ntuple 12");
   EXPECT_EQ(n.scores, "no scans in this file");
   EXPECT_EQ(n.roc, "no scans in ntuple 12");
 }

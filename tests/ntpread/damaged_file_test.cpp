@@ -90,26 +90,27 @@ const DamageCase cases[] = {
      "same cycle entry"},
     {"duplicate_key", small, [](FileImage& f) { f.set_dir(f.key_entry(12, 0) + 1, 10); }, "twice"},
     {"first_record_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00000001); },
-     "record 0,"},
+     "word 1 of record 0 with 1114 words, not inside a data record"},
     {"first_record_beyond_file", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0xFFFF0001); },
-     "record 65535,"},
+     "record 65535 with"},
     {"first_record_is_directory", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00030001); },
-     "not a data record"},
+     "word 1 of record 3 with 1114 words, not inside a data record"},
     {"first_word_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00040000); },
      "starts at word 0"},
     {"first_word_past_record", small, [](FileImage& f) { set_cycle(f, 10, 0, 2, 0x00040401); },
      "starts at word 1025"},
-    {"length_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 3, 0x00100000); }, "length 0"},
+    {"length_0", small, [](FileImage& f) { set_cycle(f, 10, 0, 3, 0x00100000); }, "with 0 words"},
     {"length_past_file", small, [](FileImage& f) { set_cycle(f, 10, 0, 3, 0x001FFFFF); },
-     "length 1048575 words, expected 1..6144"},
+     "key (10,0) cycle 1 (cycle at directory word 2045) runs on into record 7"},
     {"continuation_beyond_file", small, [](FileImage& f) { set_cycle(f, 10, 0, 0, 0x00070000); },
-     "continue in records 7..7"},
+     "continues in record 7, not in the next data record 5"},
     {"continuation_loops_to_itself", small,
-     [](FileImage& f) { set_cycle(f, 10, 0, 0, 0x00040000); }, "not after it"},
+     [](FileImage& f) { set_cycle(f, 10, 0, 0, 0x00040000); },
+     "continues in record 4, not in the next data record 5"},
     {"continuation_missing", small, [](FileImage& f) { set_cycle(f, 10, 0, 0, 0); },
-     "continue in records 0"},
+     "continues in record 0, not"},
     {"extended_length_huge", extended, [](FileImage& f) { set_cycle(f, 12, 0, 4, 0xFFFFFFFF); },
-     "length 4294967295"},
+     "key (12,0) cycle 1 (cycle at directory word 4083) runs on into record 9"},
     {"extended_cycle_of_other_id", extended, [](FileImage& f) { set_cycle(f, 12, 0, 6, 10); },
      "belongs to ID 10"},
     {"extended_continuation_into_directory", extended_big,
@@ -119,9 +120,9 @@ const DamageCase cases[] = {
          if (cycle(f, 12, n, 5) == 97) return set_cycle(f, 12, n, 5, 96);
        }
      },
-     "include a directory record"},
+     "continues in record 96, not in the next data record 97"},
     {"extended_buffer_in_directory", extended_big, [](FileImage& f) { set_cycle(f, 12, 3, 2, 96); },
-     "not a data record"},
+     "record 96 with 1035 words, not inside a data record"},
 
     // Object and bank structure.
     {"object_length_mismatch", small,
@@ -140,7 +141,7 @@ const DamageCase cases[] = {
     {"no_hcon_in_buffer", buffered, [](FileImage& f) { f.set_bank_word(12, 5, "HCON", -4, 0); },
      "buffer key (12,5)"},
     {"buffer_object_too_long", buffered, [](FileImage& f) { set_cycle(f, 12, 7, 3, 0x00107FFF); },
-     "length 32767"},
+     "overlap in record 11"},
 
     // HIDN contents.
     {"not_an_ntuple", small, [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnStatus, 0); },
@@ -167,8 +168,9 @@ const DamageCase cases[] = {
      [](FileImage& f) {
        f.set_bank_word(10, 0, "HIDN", kHidnBuffersOnDisk, 1);
        f.set_bank_word(10, 0, "HIDN", kHidnEntries, 257);
+       f.set_bank_word(10, 0, "HIDN", kHidnNextWord, 5);  // the one row in the header
      },
-     "buffer key (10,1) of ntuple 10 is missing"},
+     "ntuple 10 counts 1 row buffers, but row buffer (10,1) is not in the directory"},
     {"title_outside", small,
      [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTitleFirst, 0xFFFFFFF0); },
      "title at data words"},
@@ -177,6 +179,80 @@ const DamageCase cases[] = {
      "title at data words"},
     {"tags_at_0", small, [](FileImage& f) { f.set_bank_word(12, 0, "HIDN", kHidnTagsFirst, 0); },
      "tags at data words 0"},
+
+    // Facts stated twice that disagree ("damaged file: ..."): each damage
+    // leaves every part readable on its own.
+    {"entries_past_header_buffer", buffered,
+     [](FileImage& f) {
+       f.set_bank_word(
+           12, 0, "HIDN", kHidnEntries,
+           f.word_at(f.object_word(12, 0, f.bank_word(12, 0, "HIDN", kHidnEntries))) + 50);
+     },
+     "ntuple 12: its header counts 20050 rows, 117 row buffers of 170 and 160 in the header's "
+     "buffer, but that buffer is filled up to word 661 (110 rows of 6)"},
+    {"entries_short_of_header_buffer", small,
+     [](FileImage& f) { f.set_bank_word(10, 0, "HIDN", kHidnEntries, 10); },
+     "ntuple 10: its header counts 10 rows"},
+    {"third_record_zeroed", small,
+     [](FileImage& f) {
+       for (uint64_t off = 2 * 4096; off < 3 * 4096; off += 4) f.set_word_at(off, 0);
+     },
+     "damaged file: key (0,0) at directory word 1044 has no cycle"},
+    {"header_key_id_flipped", small,
+     [](FileImage& f) { f.set_dir(f.key_entry(10, 0) + kKeyId, 10 ^ (1u << 25)); },
+     "the header of ntuple 33554442 holds the header bank of ntuple 10"},
+    {"buffer_key_number_changed", buffered,
+     [](FileImage& f) { f.set_dir(f.key_entry(12, 5) + kKeyNumber, 500); },
+     "row buffer (12,5) is not in the directory"},
+    {"lock_record_written", small, [](FileImage& f) { f.set_word_at(400, 1); },
+     "record 1, the lock record, is not all zeros (word 101)"},
+    {"record_appended", small, [](FileImage& f) { f.bytes().resize(7 * 4096); },
+     "says records 2..6 are in use, but the file has 7 records"},
+    {"bitmap_bit_cleared", small,
+     [](FileImage& f) {
+       const uint64_t w = f.dir(kDirLb) + kBlockBitmap;
+       f.set_dir(w, f.dir(w) & ~bitmap_bit_of(5));
+     },
+     "does not mark exactly records 2..6"},
+    {"free_words_miscounted", small,
+     [](FileImage& f) { f.set_dir(kDirFreeWords, f.dir(kDirFreeWords) + 1); },
+     "free words, but LC - LF - 1 is"},
+    {"key_types_changed", small, [](FileImage& f) { f.set_dir(kDirKeyTypes, 0x11); },
+     "key types 17, not two integers"},
+    {"buffer_not_hidden", buffered,
+     [](FileImage& f) { set_cycle(f, 12, 5, 1, cycle(f, 12, 5, 1) & ~kCycleFlagsMask); },
+     "key (12,5): cycle 1 has flags 0, expected 8 (a hidden row buffer)"},
+    {"header_hidden", small,
+     [](FileImage& f) { set_cycle(f, 10, 0, 1, cycle(f, 10, 0, 1) | kHiddenKeyFlag); },
+     "key (10,0): cycle 1 has flags 8, expected 0 (a header)"},
+    {"cycle_renumbered", small,
+     [](FileImage& f) { set_cycle(f, 10, 0, 3, cycle(f, 10, 0, 3) + (1u << kCycleNumberShift)); },
+     "key (10,0): its oldest cycle is numbered 2, not 1"},
+    {"first_header_cycle_renumbered", buffered,
+     [](FileImage& f) {
+       const uint64_t older = cycle(f, 12, 0, 0) & kLowHalfWord;
+       f.set_dir(older + 3, f.dir(older + 3) + (1u << kCycleNumberShift));
+     },
+     "key (12,0): cycle 2 is preceded by cycle 2"},
+    {"cycle_of_no_key", small,
+     [](FileImage& f) {
+       f.set_dir(kDirLc, f.dir(kDirLc) - 4);
+       f.set_dir(kDirFreeWords, f.dir(kDirFreeWords) - 4);
+     },
+     "the cycle entry at directory word 2037 belongs to no key"},
+    {"buffers_in_one_place", buffered,
+     [](FileImage& f) {
+       set_cycle(f, 12, 6, 0, cycle(f, 12, 5, 0));
+       set_cycle(f, 12, 6, 2, cycle(f, 12, 5, 2));
+     },
+     "overlap in record"},
+    {"write_position_moved", small,
+     [](FileImage& f) { f.set_dir(kDirNextWord, f.dir(kDirNextWord) + 1); },
+     "but directory words 19 and 20 say writing stopped before word 186 of record 6"},
+    {"output_buffer_record_changed", small, [](FileImage& f) { f.set_dir(kDirBufferRecord, 0); },
+     "the output buffer holds record 0, but record 6 is the one being filled"},
+    {"words_used_too_few", small, [](FileImage& f) { f.set_dir(kDirWordsUsed, 100); },
+     "directory words 14-15 count 100 words written, fewer than"},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }

@@ -7,6 +7,7 @@
 #include "format/file_format.h"
 #include "tests/ntpread/golden_cases.h"
 #include "tools/ntpread/directory.h"
+#include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpread/object_reader.h"
 #include "tools/ntpread/record_store.h"
 #include "tools/ntpread/zebra_banks.h"
@@ -125,6 +126,34 @@ std::vector<uint64_t> FileImage::structural_words() const {
     }
   }
   return words;
+}
+
+std::vector<FileImage::RowValues> FileImage::row_value_words() const {
+  const Located f(bytes_);
+  const NtupleFile file = NtupleFile::from_memory(bytes_);
+  std::vector<RowValues> out;
+  std::vector<uint32_t> object;
+  std::vector<Bank> banks;
+  for (const NtupleInfo& nt : file.ntuples()) {
+    RowValues values{nt.id, {}};
+    // Buffers 1..NRZB are keys of their own; the rest is in the header.
+    for (uint64_t n = 1; n <= nt.buffers_on_disk + 1; ++n) {
+      const bool in_header = n > nt.buffers_on_disk;
+      const Key& key = find_key(f.dir, in_header ? nt.id : nt.buffer_key_id,
+                                in_header ? 0 : static_cast<int32_t>(n));
+      read_object(f.store, f.dir, key.newest, UINT64_MAX, "test", object);
+      parse_banks(object, "test", banks);
+      const Bank* hcon = find_bank(banks, format::kHcon);
+      if (hcon == nullptr) break;  // a header without rows of its own
+      const uint64_t first = static_cast<uint64_t>(hcon->data.data() - object.data()) + 1;
+      const uint64_t rows = in_header ? nt.rows_in_header() : nt.rows_per_buffer;
+      for (uint64_t k = 0; k < rows * nt.columns; ++k) {
+        values.offsets.push_back(offset_in_object(key.newest, first + k));
+      }
+    }
+    out.push_back(std::move(values));
+  }
+  return out;
 }
 
 }  // namespace bdt::ntp::test

@@ -50,6 +50,14 @@ class FileImage {
   // outside HCON data. Byte offsets; for corruption loops.
   std::vector<uint64_t> structural_words() const;
 
+  // Where every row value lies: for each ntuple in ID order, its ID and the
+  // byte offsets of its values, row after row.
+  struct RowValues {
+    int32_t id = 0;
+    std::vector<uint64_t> offsets;
+  };
+  std::vector<RowValues> row_value_words() const;
+
  private:
   std::vector<std::byte> bytes_;
 };

@@ -47,7 +47,7 @@ void expect_same(const Cut& cut, const Swept& expected, const char* what, int tr
   EXPECT_EQ(cut.signal, expected.s) << what << " trial " << trial;
   EXPECT_EQ(cut.background, expected.b) << what << " trial " << trial;
   if (!expected.threshold) {
-    EXPECT_EQ(cut.key, select_nothing_key) << what << " trial " << trial;
+    EXPECT_EQ(cut.key, kSelectNothingKey) << what << " trial " << trial;
   } else {
     EXPECT_EQ(cut.key, rank_key(*expected.threshold)) << what << " trial " << trial;
   }
@@ -135,7 +135,7 @@ TEST(AchievableCuts, TargetsAsFractions) {
   EXPECT_EQ(all.background, 1u);  // more background adds no signal
   // Nothing meets a background target of 0 when the top score is background.
   const Cut empty = cut_for_background(scores_of({1}, {2}), {0, 1});
-  EXPECT_EQ(empty.key, select_nothing_key);
+  EXPECT_EQ(empty.key, kSelectNothingKey);
   EXPECT_EQ(empty.signal + empty.background, 0u);
 }
 

@@ -40,7 +40,7 @@ class ClopperPearson : public ::testing::TestWithParam<IntervalCase> {};
 
 TEST_P(ClopperPearson, LimitsMeetTheirDefinition) {
   const auto [k, n] = GetParam();
-  const double tail = (1 - one_sigma_coverage) / 2;
+  const double tail = (1 - kOneSigmaCoverage) / 2;
   const Interval i = clopper_pearson(k, n);
   ASSERT_LE(i.lo, i.hi);
   if (k == 0) {
@@ -59,8 +59,8 @@ TEST_P(ClopperPearson, LimitsMeetTheirDefinition) {
   EXPECT_GE(i.hi, e);
   // The 95 % upper limit: P(X <= k | limit) = 5 %.
   if (k < n) {
-    EXPECT_NEAR(static_cast<double>(binomial_cdf(k, n, upper_limit(k, n))),
-                1 - upper_limit_coverage, 1e-9);
+    EXPECT_NEAR(static_cast<double>(binomial_cdf(k, n, upper_limit(k, n))), 1 - kUpperLimitCoverage,
+                1e-9);
   }
 }
 

@@ -31,7 +31,9 @@ using ToolBody = std::function<int(const CommandLine&)>;
 
 // Parses argv[1..] against program.options; answers --help and --version on
 // standard output (status 0, or 1 when that output cannot be written);
-// otherwise returns what `body` returns. A UsageError, from the parser or from
+// otherwise returns what `body` returns. Standard output is then closed and
+// checked: output that did not all arrive is reported as "PROGRAM: write
+// error: REASON" and turns a status 0 into 1. A UsageError, from the parser or from
 // `body`, is reported as one (status 2, see report_usage_error); any other
 // exception escaping `body` as "PROGRAM: WHAT" on standard error, status 1.
 int run_main(const Program& program, int argc, const char* const* argv, const ToolBody& body);

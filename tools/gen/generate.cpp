@@ -1,12 +1,12 @@
 #include "tools/gen/generate.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "tools/gen/event_shapes.h"
 #include "tools/gen/fields.h"
 #include "tools/gen/tree_grower.h"
 #include "tools/gen/writers.h"
+#include "tools/text/whole_file.h"
 
 namespace bdt::gen {
 
@@ -21,18 +21,12 @@ GeneratedFiles generate(const Options& options) {
 
   GeneratedFiles files;
   files.treeindex = write_treeindex(train_model(shapes, setup));
-  files.test = write_test_events(shapes, options.seed, options.signal, options.background);
+  files.test = write_test_events(shapes, options.seed, options.signal, options.background,
+                                 options.number_style);
   return files;
 }
 
 namespace {
-void write_one(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 // The folder outdir would be created in ("out/" names the folder "out").
 std::filesystem::path parent_of(const std::filesystem::path& outdir) {
   const std::filesystem::path dir = outdir.has_filename() ? outdir : outdir.parent_path();
@@ -69,8 +63,8 @@ void write_files(const GeneratedFiles& files, const std::filesystem::path& outdi
         throw std::runtime_error(path.string() + " already exists; give --force to replace it");
     }
   }
-  write_one(treeindex, files.treeindex);
-  write_one(test, files.test);
+  // Both or neither: a pair of a new model and old events would mislead.
+  text::write_whole_files({{treeindex.string(), files.treeindex}, {test.string(), files.test}});
 }
 
 }  // namespace bdt::gen

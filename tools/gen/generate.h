@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/gen/fields.h"
+
 namespace bdt::gen {
 
 inline constexpr int kMaxEvents = 110000;
@@ -17,6 +19,7 @@ struct Options {
   int background = 1000;
   double purity_cut = 0.5;  // 0..1, written with 5 decimals
   bool epsilon_boost = false;
+  NumberStyle number_style;  // how test.dat's values are written
 };
 
 struct GeneratedFiles {

@@ -21,10 +21,24 @@ std::optional<T> parse_number(std::string_view text) {
 [[noreturn]] void fail(std::string message) { throw cli::UsageError{std::move(message)}; }
 
 constexpr cli::OptionDef kOptions[] = {
-    {"seed", 0, true},           {"trees", 0, true},      {"nodes", 0, true},
-    {"signal", 0, true},         {"background", 0, true}, {"purity-cut", 0, true},
+    {"seed", 0, true},           {"trees", 0, true},
+    {"nodes", 0, true},          {"signal", 0, true},
+    {"background", 0, true},     {"purity-cut", 0, true},
     {"epsilon-boost", 0, false}, {"force", 0, false},
+    {"number-form", 0, true},    {"exponent-letter", 0, true},
+    {"plus-sign", 0, false},
 };
+
+struct FormName {
+  std::string_view name;
+  NumberForm form;
+};
+constexpr FormName kForms[] = {{"shortest", NumberForm::shortest},
+                               {"e", NumberForm::e},
+                               {"list", NumberForm::list},
+                               {"g9", NumberForm::g9},
+                               {"g6", NumberForm::g6},
+                               {"f", NumberForm::f}};
 
 constexpr std::string_view kUsage =
     "Usage: bdtgen [OPTIONS] OUTDIR\n"
@@ -40,6 +54,16 @@ constexpr std::string_view kUsage =
     "                        signal + background <= 110000\n"
     "      --purity-cut=X    vote threshold, 0..1 (default 0.5)\n"
     "      --epsilon-boost   epsilon boosting (boost_mode -1.0) instead of adaboost\n"
+    "      --number-form=F   how test.dat's values are written, as other programs\n"
+    "                        write them (each rounded to 6 significant digits first):\n"
+    "                          shortest  shortest text, blank-separated (default)\n"
+    "                          e         Fortran (52(1X,1PE11.4)): 2.5296E+00\n"
+    "                          list      gfortran list-directed REAL, 17 columns\n"
+    "                          g9        C %.9g: 2.52959991\n"
+    "                          g6        C %.6g: 2.5296\n"
+    "                          f         Fortran (52F10.4): '    2.5296'\n"
+    "      --exponent-letter=L  E, e, D or d in place of the form's exponent letter\n"
+    "      --plus-sign       write '+' before values that are not negative\n"
     "      --force           replace a treeindex.dat or test.dat already in OUTDIR\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
@@ -64,6 +88,19 @@ CommandLine read_command_line(const cli::CommandLine& parsed) {
       c.options.epsilon_boost = true;
     } else if (o.name == "force") {
       c.force = true;
+    } else if (o.name == "plus-sign") {
+      c.options.number_style.plus_sign = true;
+    } else if (o.name == "number-form") {
+      const FormName* found = nullptr;
+      for (const FormName& f : kForms)
+        if (f.name == o.value) found = &f;
+      if (!found) fail(what + ": expected shortest, e, list, g9, g6 or f");
+      c.options.number_style.form = found->form;
+    } else if (o.name == "exponent-letter") {
+      if (o.value.size() != 1 ||
+          std::string_view("EeDd").find(o.value[0]) == std::string_view::npos)
+        fail(what + ": expected E, e, D or d");
+      c.options.number_style.exponent_letter = o.value[0];
     } else if (o.name == "seed") {
       const auto n = parse_number<std::uint64_t>(o.value);
       if (!n) fail(what + ": expected a non-negative integer");

@@ -56,10 +56,10 @@ std::string write_treeindex(const Model& m) {
 }
 
 std::string write_test_events(const EventShapes& shapes, std::uint64_t seed, int signal,
-                              int background) {
+                              int background, const NumberStyle& style) {
   Rng rng(seed, kTestStream);
   std::string out;
-  out.reserve(16 + static_cast<std::size_t>(signal + background) * kVariables * 9);
+  out.reserve(16 + static_cast<std::size_t>(signal + background) * kVariables * 17);
   append_int(out, signal);
   out += ' ';
   append_int(out, background);
@@ -68,10 +68,7 @@ std::string write_test_events(const EventShapes& shapes, std::uint64_t seed, int
   EventValues values{};
   for (int i = 0; i < signal + background; ++i) {
     sample_event(shapes, rng, i < signal, values);
-    for (int v = 0; v < kVariables; ++v) {
-      if (v > 0) out += ' ';
-      append_free_real(out, values[static_cast<std::size_t>(v)]);
-    }
+    append_event_values(out, values.data(), kVariables, style);
     out += '\n';
   }
   return out;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/gen/event_shapes.h"
+#include "tools/gen/fields.h"
 #include "tools/gen/model.h"
 
 namespace bdt::gen {
@@ -14,7 +15,8 @@ namespace bdt::gen {
 std::string write_treeindex(const Model& model);
 
 // test.dat: "nsig nbkgd", then one line of 52 values per event, signal first.
+// Values in `style` (fields.h).
 std::string write_test_events(const EventShapes& shapes, std::uint64_t seed, int signal,
-                              int background);
+                              int background, const NumberStyle& style = {});
 
 }  // namespace bdt::gen

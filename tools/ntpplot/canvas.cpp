@@ -1,5 +1,6 @@
 #include "tools/ntpplot/canvas.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bdt::plot {
@@ -44,11 +45,11 @@ bool has_device(const std::string& device) {
   return false;
 }
 
-void open_page(const std::string& device, const std::string& path, PLINT width, PLINT height,
+void open_page(const std::string& device, std::FILE* out, PLINT width, PLINT height,
                PLFLT text_scale) {
   plsexit(on_plplot_exit);
   plsdev(device.c_str());
-  plsfnam(path.c_str());
+  plsfile(out);
   plspage(0, 0, width, height, 0, 0);
   plscolbg(255, 255, 255);
   plsfont(PL_FCI_SANS, PL_FCI_UPRIGHT, PL_FCI_MEDIUM);
@@ -103,47 +104,6 @@ std::string fixed(double value, int decimals) {
 
 std::string trees_text(double ntree) { return number(ntree) + (ntree == 1 ? " tree" : " trees"); }
 
-void Window::note(PLFLT x, PLFLT y) {
-  drawn.emplace_back((x - x0) / (x1 - x0), (y - y0) / (y1 - y0));
-}
-
-void Window::note_line(const std::vector<PLFLT>& x, const std::vector<PLFLT>& y) {
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    note(x[i], y[i]);
-    if (i + 1 == x.size()) break;
-    for (int k = 1; k < 16; ++k) {
-      const PLFLT t = k / 16.0;
-      note(x[i] + t * (x[i + 1] - x[i]), y[i] + t * (y[i + 1] - y[i]));
-    }
-  }
-}
-
-PLINT Window::quiet_corner(std::size_t rows) const {
-  const PLFLT w = 0.62, h = 0.05 + 0.08 * static_cast<PLFLT>(rows);
-  struct Corner {
-    PLINT position;
-    PLFLT left, bottom;
-  };
-  const Corner corners[] = {{PL_POSITION_RIGHT | PL_POSITION_TOP, 1 - w, 1 - h},
-                            {PL_POSITION_LEFT | PL_POSITION_TOP, 0, 1 - h},
-                            {PL_POSITION_RIGHT | PL_POSITION_BOTTOM, 1 - w, 0},
-                            {PL_POSITION_LEFT | PL_POSITION_BOTTOM, 0, 0}};
-  PLINT best = corners[0].position;
-  std::size_t fewest = static_cast<std::size_t>(-1);
-  for (const Corner& c : corners) {
-    std::size_t covered = 0;
-    for (const auto& [u, v] : drawn) {
-      covered += u >= c.left - 0.02 && u <= c.left + w + 0.02 && v >= c.bottom - 0.02 &&
-                 v <= c.bottom + h + 0.02;
-    }
-    if (covered < fewest) {
-      fewest = covered;
-      best = c.position;
-    }
-  }
-  return best;
-}
-
 void frame(const Box& box, const Window& w, bool log_y, const std::string& title,
            const char* xlabel, const char* ylabel) {
   plvpor(box.x0, box.x1, box.y0, box.y1);
@@ -192,7 +152,27 @@ void footnote(int line, const std::string& text) {
   plcol0(kBlack);
 }
 
-void legend(const std::vector<LegendEntry>& entries, const Window& w) {
+namespace {
+
+// Entry rows of a legend are text_spacing character heights apart; the
+// sample line of an entry is sample_width of the viewport long.
+constexpr PLFLT kTextSpacing = 1.9, kSampleWidth = 0.3;
+
+// The page's height in millimetres and the character height in use.
+PLFLT page_height_mm() {
+  PLFLT x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  plgspa(&x0, &x1, &y0, &y1);
+  return y1 - y0;
+}
+
+PLFLT character_height_mm() {
+  PLFLT default_height = 0, height = 0;
+  plgchr(&default_height, &height);
+  return height;
+}
+
+void draw_legend(const std::vector<LegendEntry>& entries, PLINT position, PLFLT x, PLFLT y,
+                 PLINT rows, PLINT columns) {
   if (entries.empty()) return;
   const auto n = static_cast<PLINT>(entries.size());
   std::vector<PLINT> opts, text_colours, colours, styles, symbol_colours, numbers, box_colours,
@@ -222,13 +202,33 @@ void legend(const std::vector<LegendEntry>& entries, const Window& w) {
   for (const std::string& t : texts) text_ptrs.push_back(t.c_str());
   PLFLT width = 0, height = 0;
   plschr(0, 1.0);
-  pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-           w.quiet_corner(entries.size()) | PL_POSITION_INSIDE | PL_POSITION_VIEWPORT, 0.03, 0.04,
-           0.07, kWhite, kGrid, 1, n, 1, n, opts.data(), 0.8, 1.0, 1.9, 0.0, text_colours.data(),
-           text_ptrs.data(), box_colours.data(), box_patterns.data(), box_scales.data(),
-           box_widths.data(), colours.data(), styles.data(), widths.data(), symbol_colours.data(),
+  pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX | PL_LEGEND_ROW_MAJOR,
+           position | PL_POSITION_VIEWPORT, x, y, 0.07, kWhite, kGrid, 1, rows, columns, n,
+           opts.data(), kSampleWidth, 1.0, kTextSpacing, 0.0, text_colours.data(), text_ptrs.data(),
+           box_colours.data(), box_patterns.data(), box_scales.data(), box_widths.data(),
+           colours.data(), styles.data(), widths.data(), symbol_colours.data(),
            symbol_scales.data(), numbers.data(), symbol_ptrs.data());
   pllsty(1);
+}
+
+}  // namespace
+
+void legend_below(const std::vector<LegendEntry>& entries, const Box& box) {
+  if (entries.empty()) return;
+  plschr(0, 1.0);
+  // Below the tick labels and the x label: four character heights.
+  const PLFLT offset = 4.0 * character_height_mm() / ((box.y1 - box.y0) * page_height_mm());
+  draw_legend(entries, PL_POSITION_BOTTOM | PL_POSITION_OUTSIDE, 0, offset, 1,
+              static_cast<PLINT>(entries.size()));
+}
+
+void strip_legend(const std::vector<LegendEntry>& entries, const Box& strip, PLINT rows) {
+  if (entries.empty()) return;
+  plvpor(strip.x0, strip.x1, strip.y0, strip.y1);
+  plwind(0, 1, 0, 1);
+  const auto n = static_cast<PLINT>(entries.size());
+  rows = std::clamp<PLINT>(rows, 1, n);
+  draw_legend(entries, PL_POSITION_TOP | PL_POSITION_INSIDE, 0, 0, rows, (n + rows - 1) / rows);
 }
 
 void text_panel(const Box& box, const std::string& title,

@@ -5,6 +5,7 @@
 
 #include <plplot.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,10 +34,10 @@ void set_palette();
 // True when this PLplot has the named output device (e.g. "pngcairo").
 bool has_device(const std::string& device);
 
-// Starts a page of width x height device units on `device` into `path`
-// (which must be writable: PLplot cannot report a failed open), with text
+// Starts a page of width x height device units on `device`, written to
+// `out` (which PLplot closes at plend(); see figure_bytes.h), with text
 // scaled by `text_scale` and the palette set. End it with plend().
-void open_page(const std::string& device, const std::string& path, PLINT width, PLINT height,
+void open_page(const std::string& device, std::FILE* out, PLINT width, PLINT height,
                PLFLT text_scale);
 
 // Text for PLplot: '#' starts an escape there, and only printable ASCII is
@@ -54,18 +55,9 @@ struct Box {
   PLFLT x0, x1, y0, y1;
 };
 
-// The world window of a panel and the points drawn in it so far, which
-// decide where the legend goes.
+// The world window of a panel.
 struct Window {
   PLFLT x0, x1, y0, y1;
-  std::vector<std::pair<PLFLT, PLFLT>> drawn;  // in 0..1 of the window
-
-  void note(PLFLT x, PLFLT y);
-  // A polyline, sampled finely enough that a legend on a segment sees it.
-  void note_line(const std::vector<PLFLT>& x, const std::vector<PLFLT>& y);
-  // The corner where a legend of `rows` entries hides the fewest drawn
-  // points (top right first on a tie).
-  PLINT quiet_corner(std::size_t rows) const;
 };
 
 void frame(const Box& box, const Window& w, bool log_y, const std::string& title,
@@ -74,8 +66,10 @@ void frame(const Box& box, const Window& w, bool log_y, const std::string& title
 // Text in the middle of the panel; '\n' breaks lines.
 void centred_message(const Window& w, const std::string& text);
 
-// A small grey note under the x label; `line` counts from 0 downwards.
+// A small grey note under the x label; `line` counts from 0 downwards (a
+// panel with a legend below its axes starts at kLinesUnderLegend).
 void footnote(int line, const std::string& text);
+inline constexpr int kLinesUnderLegend = 2;
 
 struct LegendEntry {
   std::string text;
@@ -86,7 +80,13 @@ struct LegendEntry {
   bool line = true;
 };
 
-void legend(const std::vector<LegendEntry>& entries, const Window& w);
+// Legends never cover data or labels: they are drawn outside the axes. A
+// panel's own legend is one row under its x label, where its footnotes
+// would start; legends of what several panels share go into a strip above
+// them.
+void legend_below(const std::vector<LegendEntry>& entries, const Box& box);
+// In `strip` (no axes there), `rows` rows of entries.
+void strip_legend(const std::vector<LegendEntry>& entries, const Box& strip, PLINT rows);
 
 // Lines of text from the top left of a panel without axes.
 void text_panel(const Box& box, const std::string& title,

@@ -11,11 +11,15 @@ namespace bdt::plot {
 
 // Runs one comparison figure can tell apart by colour.
 inline constexpr std::size_t kMaxFiles = 8;
+// Tree counts --trees may name: with the best scan and the fewest trees
+// needed, at most six curves, one colour each.
+inline constexpr std::size_t kMaxTrees = 4;
 
 struct CommandLine {
   std::vector<std::string> files;
   std::vector<std::string> labels;  // --label, in the order of the files
   std::string prefix;               // PREFIX.png and PREFIX.svg are written
+  std::vector<double> trees;        // --trees: the tree counts drawn (empty: a spread)
 };
 
 extern const cli::Program kProgram;

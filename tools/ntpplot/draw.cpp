@@ -24,19 +24,45 @@ extern "C" __attribute__((used)) const char* __lsan_default_options() {
 namespace bdt::plot {
 namespace {
 
-// Figure size in device units (pixels for PNG): a 2 x 3 grid of panels.
-constexpr PLINT kPageWidth = 1500, kPageHeight = 1000;
+// Figure size in device units (pixels for PNG): four panels above, three
+// below, and a strip for the legend of the curves the top row shares.
+constexpr PLINT kPageWidth = 1800, kPageHeight = 1000;
 constexpr PLFLT kTextScale = 0.68;
 
-// Top row: purity, ROC, ROC integral; bottom row: background ratio, scores,
-// summary.
-constexpr Box grid_box(int row, int column) {
-  constexpr PLFLT x0[] = {0.070, 0.405, 0.740}, y0[] = {0.615, 0.150};
-  return {x0[column], x0[column] + 0.240, y0[row], y0[row] + 0.280};
+// Top row: purity, ROC, log-scale ROC, ROC integral; bottom row: background
+// ratio, scores, summary.
+constexpr Box top_box(int column) {
+  constexpr PLFLT x0[] = {0.062, 0.307, 0.552, 0.797};
+  return {x0[column], x0[column] + 0.170, 0.575, 0.815};
+}
+constexpr Box bottom_box(int column) {
+  constexpr PLFLT x0[] = {0.062, 0.390, 0.718}, width[] = {0.230, 0.230, 0.270};
+  return {x0[column], x0[column] + width[column], 0.205, 0.410};
+}
+constexpr Box kStrip = {0.05, 0.975, 0.858, 0.925};
+
+PLINT curve_colour(std::size_t i) {
+  return static_cast<PLINT>(kCurve0 + std::min<std::size_t>(i, 5));
+}
+
+// The legend of the top row: a colour per drawn tree count (with its ROC
+// integral), and the marks of the ROC-integral panel.
+void curves_legend(const FileSummary& s) {
+  std::vector<LegendEntry> entries;
+  for (std::size_t i = 0; i < s.roc_curves.size(); ++i) {
+    const RocCurve& c = s.roc_curves[i];
+    entries.push_back(
+        {trees_text(c.ntree) + " (" + fixed(c.roc_integral, 4) + ")", curve_colour(i)});
+  }
+  if (s.run.best) {
+    entries.push_back({"best scan", kCurve0, kBestSymbol, -1, 1, false});
+    entries.push_back({"fewest trees needed", kCurve0, kFewestSymbol, -1, 1, false});
+  }
+  strip_legend(entries, kStrip, static_cast<PLINT>((entries.size() + 4) / 5));
 }
 
 void purity_panel(const FileSummary& s, const Box& box) {
-  const char* title = "Purity against signal efficiency";
+  const char* title = "Purity against efficiency";
   const char* xlabel = "signal efficiency (%)";
   const char* ylabel = "purity (%)";
   // Purity starts at the signal share of the sample and rises towards 100;
@@ -47,14 +73,13 @@ void purity_panel(const FileSummary& s, const Box& box) {
       if (t.purity >= 0 && t.purity <= 100) lowest = std::min(lowest, t.purity);
     }
   }
-  Window w{0, 100, std::floor(lowest / 10) * 10, 101, {}};
+  Window w{0, 100, std::floor(lowest / 10) * 10, 101};
   frame(box, w, false, title, xlabel, ylabel);
   if (const auto notice = notices(s).purity) return centred_message(w, *notice);
-
-  std::vector<LegendEntry> entries;
-  for (std::size_t i = 0; i < s.curves.size(); ++i) {
-    const Curve& c = s.curves[i];
-    const auto colour = static_cast<PLINT>(kCurve0 + std::min<std::size_t>(i, 5));
+  for (const Curve& c : s.curves) {
+    // The colour of the tree count in the legend above.
+    const auto at = std::find(s.drawn_ntrees.begin(), s.drawn_ntrees.end(), c.ntree);
+    const PLINT colour = curve_colour(static_cast<std::size_t>(at - s.drawn_ntrees.begin()));
     std::vector<PLFLT> x, y;
     for (const Threshold& t : c.points) {
       x.push_back(t.eff);
@@ -64,36 +89,31 @@ void purity_panel(const FileSummary& s, const Box& box) {
     plwidth(2.5);
     if (x.size() > 1) plline(static_cast<PLINT>(x.size()), x.data(), y.data());
     if (x.size() == 1) plstring(1, x.data(), y.data(), "●");
-    w.note_line(x, y);
-    entries.push_back({trees_text(c.ntree), colour, x.size() == 1 ? "●" : nullptr});
   }
   plwidth(1.0);
-  legend(entries, w);
-  if (s.curves.size() < s.scan_ntrees.size()) {
-    footnote(0, std::to_string(s.curves.size()) + " of " + std::to_string(s.scan_ntrees.size()) +
-                    " scans shown");
-  }
+  footnote(0, "from ntuple 10's thresholds;");
+  footnote(1, "purity: S / (S + B), raw counts");
 }
 
 void ratio_panel(const FileSummary& s, const Box& box) {
+  const std::size_t targets = std::min<std::size_t>(s.ratios.size(), 3);
   RatioAxis axis;
-  Window w = ratio_window({&s}, axis);
-  frame(box, w, axis.log, "Background ratio at fixed efficiency", "number of trees",
-        "background / signal selected (%)");
+  const Window w = ratio_window({&s}, axis, 1 / 1.1);
+  frame(box, w, axis.log, "Background ratio at fixed signal eff.", "number of trees",
+        "#ge#dB#u / #ge#dS#u (%)");
   if (const auto notice = notices(s).ratio) return centred_message(w, *notice);
 
   std::vector<LegendEntry> entries;
   bool any_few = false;
-  for (std::size_t t = 0; t < s.ratios.size() && t < 3; ++t) {
+  for (std::size_t t = 0; t < targets; ++t) {
     const auto colour = static_cast<PLINT>(kTarget0 + t);
-    any_few = draw_ratio_series(s, t, axis, colour, w) || any_few;
-    entries.push_back(
-        {"at " + number(s.target_effs[t]) + " % signal efficiency", colour, target_symbols[t]});
+    any_few = draw_ratio_series(s, t, axis, colour) || any_few;
+    entries.push_back({number(s.target_effs[t]) + " %", colour, target_symbols[t]});
   }
-  legend(entries, w);
-  int line = 0;
+  legend_below(entries, box);
+  int line = kLinesUnderLegend;
+  footnote(line++, "markers: the signal efficiency kept");
   if (axis.zeros_clipped) footnote(line++, "log scale: a ratio of 0 is drawn on the bottom edge");
-  footnote(line++, "a point only where a scan's effs bracket the target");
   if (any_few) {
     footnote(line, "hollow: fewer than " + std::to_string(few_background_events) +
                        " background events selected");
@@ -101,40 +121,39 @@ void ratio_panel(const FileSummary& s, const Box& box) {
 }
 
 void roc_panel(const FileSummary& s, const Box& box) {
-  Window w = roc_window();
-  frame(box, w, false, "ROC curve", "signal efficiency", "background rejection");
+  const Window w = roc_window();
+  frame(box, w, false, "ROC curve", "signal efficiency", "1 - background efficiency");
   if (const auto notice = notices(s).roc) return centred_message(w, *notice);
-  std::vector<LegendEntry> entries;
   bool any_dashed = false;
   for (std::size_t i = 0; i < s.roc_curves.size(); ++i) {
-    const RocCurve& c = s.roc_curves[i];
-    const auto colour = static_cast<PLINT>(kCurve0 + std::min<std::size_t>(i, 5));
-    any_dashed = draw_roc_curve(c, colour, w) || any_dashed;
-    entries.push_back({trees_text(c.ntree) + ": " + fixed(c.roc_integral, 4), colour});
+    any_dashed = draw_roc_curve(s.roc_curves[i], curve_colour(i)) || any_dashed;
   }
-  // Without purity curves to follow (no ntuple 10 scans), the last scan.
-  if (s.roc_curves.empty() && s.last_roc) {
-    any_dashed = draw_roc_curve(*s.last_roc, kCurve0, w);
-    entries.push_back(
-        {trees_text(s.last_roc->ntree) + ": " + fixed(s.last_roc->roc_integral, 4), kCurve0});
+  footnote(0, "legend above: (ROC integral)");
+  if (any_dashed) {
+    footnote(1,
+             "dashed: < " + std::to_string(few_background_events) + " background events selected");
   }
-  legend(entries, w);
-  footnote(0, "rejection: 1 - background efficiency");
-  footnote(1, std::string("legend: ROC integral") +
-                  (any_dashed ? "; dashed: fewer than " + std::to_string(few_background_events) +
-                                    " background events"
-                              : ""));
+}
+
+void roc_log_panel(const FileSummary& s, const Box& box) {
+  std::vector<const RocCurve*> curves;
+  for (const RocCurve& c : s.roc_curves) curves.push_back(&c);
+  const Window w = roc_log_window(curves);
+  frame(box, w, true, "ROC curve, log scale", "signal efficiency", "1 / background efficiency");
+  if (const auto notice = notices(s).roc) return centred_message(w, *notice);
+  for (std::size_t i = 0; i < s.roc_curves.size(); ++i) {
+    draw_roc_log_curve(s.roc_curves[i], curve_colour(i));
+  }
+  footnote(0, "where background is selected");
 }
 
 void roc_integral_panel(const FileSummary& s, const Box& box) {
-  Window w = roc_integral_window({&s});
+  const Window w = roc_integral_window({&s});
   frame(box, w, false, "ROC integral against trees", "number of trees", "ROC integral");
   if (const auto notice = notices(s).roc) return centred_message(w, *notice);
-  draw_roc_integrals(s, kCurve0, w);
-  legend({{"best scan", kCurve0, "○", -1, 1, false},
-          {"fewest trees within 1 s.e.", kCurve0, "▼", -1, 1, false}},
-         w);
-  footnote(0, "bars: 1 standard error (Hanley-McNeil)");
+  draw_roc_integrals(s, kCurve0);
+  footnote(0, "bars: 1 s.e. (Hanley-McNeil)");
+  footnote(1, "fewest: within 1 s.e. (paired)");
 }
 
 // The answers in words: how good, how many trees.
@@ -148,7 +167,18 @@ void summary_panel(const FileSummary& s, const Box& box) {
   } else {
     const summary::ScanStats& best = run.scans[*run.best];
     const summary::ScanStats& fewest = run.scans[*run.fewest];
-    const auto percent = [](const std::optional<double>& e) { return fixed(*e * 100, 1) + " %"; };
+    // Achievable working points, as ntpsummary gives them.
+    const auto percent = [&](std::size_t k) {
+      return fixed(static_cast<double>(best.cut_at_bkg[k]->signal) /
+                       static_cast<double>(best.signal) * 100,
+                   1) +
+             " %";
+    };
+    std::string below = "   the best itself";
+    if (*run.fewest != *run.best) {
+      const summary::Difference& d = *run.to_best[*run.fewest];
+      below = "   " + fixed(d.delta, 5) + " +- " + fixed(d.error, 5) + " below";
+    }
     lines = {
         {"Best scan: " + trees_text(best.ntree), kBlack},
         {"   ROC integral " + fixed(*best.roc_integral, 5) + " +- " +
@@ -156,13 +186,11 @@ void summary_panel(const FileSummary& s, const Box& box) {
          kBlack},
         {"Enough: " + trees_text(fewest.ntree) + " (" + fixed(*fewest.roc_integral, 5) + "),",
          kBlack},
-        {"   the fewest within 1 s.e. of the best", kNote},
-        {"Signal efficiency at the best scan:", kBlack},
-        {"   " + percent(best.sig_eff_at_bkg[0]) + " at 1 % background eff.", kBlack},
-        {"   " + percent(best.sig_eff_at_bkg[1]) + " at 10 %, " + percent(best.sig_eff_at_bkg[2]) +
-             " at 30 %",
-         kBlack},
-        {"Separation " + fixed(*best.separation, 4), kBlack},
+        {below + " (paired)", kNote},
+        {"Best cuts at the best scan keep:", kBlack},
+        {"   " + percent(0) + " of the signal at 1 % bkg.,", kBlack},
+        {"   " + percent(1) + " at 10 %, " + percent(2) + " at 30 %", kBlack},
+        {"Separation " + (best.separation ? fixed(*best.separation, 4) : std::string("-")), kBlack},
         {std::to_string(best.signal) + " signal, " + std::to_string(best.background) +
              " background events",
          kBlack},
@@ -175,7 +203,7 @@ void score_panel(const FileSummary& s, const Box& box) {
   const char* xlabel = "boosted score";
   const char* ylabel = "fraction of events per bin";
   if (!s.scores) {
-    Window w{0, 1, 0, 1, {}};
+    const Window w{0, 1, 0, 1};
     frame(box, w, false, "Boosted score at the last scan", xlabel, ylabel);
     return centred_message(w, notices(s).scores.value_or(""));
   }
@@ -185,10 +213,10 @@ void score_panel(const FileSummary& s, const Box& box) {
   for (const Histogram* h : histograms) {
     for (std::size_t i = 0; i < h->bins(); ++i) top = std::max(top, h->fraction(i));
   }
-  Window w{d.signal.lo(), d.signal.hi(), 0, top > 0 ? top * 1.3 : 1.0, {}};
+  const Window w{d.signal.lo(), d.signal.hi(), 0, top > 0 ? top * 1.1 : 1.0};
   frame(box, w, false, "Boosted score after " + trees_text(d.ntree), xlabel, ylabel);
-  int line = 0;
-  footnote(line++, std::to_string(d.signal.bins()) + " bins; each class sums to 1");
+  int line = kLinesUnderLegend;
+  footnote(line++, std::to_string(d.signal.bins()) + " bins; each class sums to 1; (events)");
   std::string left_out;
   if (d.non_finite > 0) left_out += std::to_string(d.non_finite) + " NaN/inf scores";
   if (d.unlabelled > 0) {
@@ -213,7 +241,6 @@ void score_panel(const FileSummary& s, const Box& box) {
       y.push_back(h.fraction(i));
       x.push_back(h.edge(i + 1));
       y.push_back(h.fraction(i));
-      for (int j = 0; j < 8; ++j) w.note((h.edge(i) + h.edge(i + 1)) / 2, h.fraction(i) * j / 8.0);
     }
     x.push_back(h.edge(h.bins()));
     y.push_back(0);
@@ -223,15 +250,14 @@ void score_panel(const FileSummary& s, const Box& box) {
     plwidth(2.5);
     plline(static_cast<PLINT>(x.size()), x.data(), y.data());
     plwidth(1.0);
-    w.note_line(x, y);
-    entries.push_back({std::string(names[k]) + " (" + std::to_string(h.entries()) + " events)",
-                       lines[k], nullptr, fills[k]});
+    entries.push_back({std::string(names[k]) + " (" + std::to_string(h.entries()) + ")", lines[k],
+                       nullptr, fills[k]});
   }
-  legend(entries, w);
+  legend_below(entries, box);
 }
 
 void heading(const FileSummary& s, const std::string& source) {
-  plvpor(0, 1, 0.93, 1);
+  plvpor(0, 1, 0.935, 1);
   plwind(0, 1, 0, 1);
   std::string text = "bdteval performance: " + source;
   if (!s.scan_ntrees.empty()) {
@@ -248,15 +274,17 @@ void heading(const FileSummary& s, const std::string& source) {
 }  // namespace
 
 void draw_figure(const FileSummary& summary, const std::string& source, const std::string& device,
-                 const std::string& path) {
-  open_page(device, path, kPageWidth, kPageHeight, kTextScale);
+                 std::FILE* out) {
+  open_page(device, out, kPageWidth, kPageHeight, kTextScale);
   heading(summary, source);
-  purity_panel(summary, grid_box(0, 0));
-  roc_panel(summary, grid_box(0, 1));
-  roc_integral_panel(summary, grid_box(0, 2));
-  ratio_panel(summary, grid_box(1, 0));
-  score_panel(summary, grid_box(1, 1));
-  summary_panel(summary, grid_box(1, 2));
+  purity_panel(summary, top_box(0));
+  roc_panel(summary, top_box(1));
+  roc_log_panel(summary, top_box(2));
+  roc_integral_panel(summary, top_box(3));
+  curves_legend(summary);
+  ratio_panel(summary, bottom_box(0));
+  score_panel(summary, bottom_box(1));
+  summary_panel(summary, bottom_box(2));
   plend();
 }
 

@@ -2,6 +2,7 @@
 // which has already done every reduction.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,10 @@ namespace bdt::plot {
 
 // The figure of one run, a 2 x 3 grid: purity, ROC curves and ROC integral
 // against trees above; background ratio, score distributions and the
-// summary in words below. Drawn on `device` into `path`, which must be
-// writable (PLplot cannot report a failed open to its caller). `source`
-// names the input in the figure's heading.
+// summary in words below. Drawn on `device` into `out`, which PLplot
+// closes. `source` names the input in the figure's heading.
 void draw_figure(const FileSummary& summary, const std::string& source, const std::string& device,
-                 const std::string& path);
+                 std::FILE* out);
 
 struct LabelledRun {
   std::string label;
@@ -27,6 +27,6 @@ struct LabelledRun {
 // trees, the background ratio at fixed signal efficiencies, and the
 // comparison in words.
 void draw_comparison(const std::vector<LabelledRun>& runs, const std::string& device,
-                     const std::string& path);
+                     std::FILE* out);
 
 }  // namespace bdt::plot

@@ -13,9 +13,11 @@ constexpr PLINT kPageWidth = 1400, kPageHeight = 1000;
 constexpr PLFLT kTextScale = 0.72;
 
 constexpr Box grid_box(int row, int column) {
-  constexpr PLFLT x0[] = {0.080, 0.580}, y0[] = {0.615, 0.150};
-  return {x0[column], x0[column] + 0.380, y0[row], y0[row] + 0.280};
+  constexpr PLFLT x0[] = {0.080, 0.580}, y0[] = {0.580, 0.150};
+  return {x0[column], x0[column] + 0.380, y0[row], y0[row] + 0.250};
 }
+// The runs' legend, shared by every panel, outside them.
+constexpr Box kStrip = {0.05, 0.975, 0.86, 0.925};
 
 PLINT run_colour(std::size_t i) { return static_cast<PLINT>(kRun0 + i % kMaxRuns); }
 
@@ -25,25 +27,29 @@ std::vector<const FileSummary*> summaries(const std::vector<LabelledRun>& runs) 
   return out;
 }
 
-void roc_panel(const std::vector<LabelledRun>& runs) {
-  Window w = roc_window();
-  frame(grid_box(0, 0), w, false, "ROC curve at each run's last scan", "signal efficiency",
-        "background rejection");
+// One entry per run: its colour, label and best ROC integral.
+void runs_legend(const std::vector<LabelledRun>& runs) {
   std::vector<LegendEntry> entries;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const FileSummary& s = *runs[i].summary;
+    entries.push_back({runs[i].label + (s.last_roc ? ": " + fixed(s.last_roc->roc_integral, 4) +
+                                                         " at " + trees_text(s.last_roc->ntree)
+                                                   : ": no ROC curve"),
+                       run_colour(i)});
+  }
+  strip_legend(entries, kStrip, entries.size() > 4 ? 2 : 1);
+}
+
+void roc_panel(const std::vector<LabelledRun>& runs) {
+  const Window w = roc_window();
+  frame(grid_box(0, 0), w, false, "ROC curve at each run's last scan", "signal efficiency",
+        "1 - background efficiency");
   bool any_dashed = false;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const FileSummary& s = *runs[i].summary;
-    if (!s.last_roc) {
-      entries.push_back({runs[i].label + ": no ROC curve", run_colour(i), nullptr, -1, 1, false});
-      continue;
-    }
-    any_dashed = draw_roc_curve(*s.last_roc, run_colour(i), w) || any_dashed;
-    entries.push_back({runs[i].label + ": " + fixed(s.last_roc->roc_integral, 4) + " (" +
-                           trees_text(s.last_roc->ntree) + ")",
-                       run_colour(i)});
+    if (s.last_roc) any_dashed = draw_roc_curve(*s.last_roc, run_colour(i)) || any_dashed;
   }
-  legend(entries, w);
-  footnote(0, "rejection: 1 - background efficiency; legend: ROC integral");
+  footnote(0, "legend above: each run's ROC integral at its last scan");
   if (any_dashed) {
     footnote(1, "dashed: fewer than " + std::to_string(few_background_events) +
                     " background events selected");
@@ -51,35 +57,27 @@ void roc_panel(const std::vector<LabelledRun>& runs) {
 }
 
 void roc_integral_panel(const std::vector<LabelledRun>& runs) {
-  Window w = roc_integral_window(summaries(runs));
+  const Window w = roc_integral_window(summaries(runs));
   frame(grid_box(0, 1), w, false, "ROC integral against trees", "number of trees", "ROC integral");
-  std::vector<LegendEntry> entries;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    draw_roc_integrals(*runs[i].summary, run_colour(i), w);
-    entries.push_back({runs[i].label, run_colour(i)});
-  }
-  legend(entries, w);
-  footnote(0, "bars: 1 standard error (Hanley-McNeil); ring: each run's best scan;");
-  footnote(1, "triangle: the fewest trees within 1 standard error of it");
+  for (std::size_t i = 0; i < runs.size(); ++i) draw_roc_integrals(*runs[i].summary, run_colour(i));
+  footnote(0, "bars: 1 s.e. (Hanley-McNeil); ring: each run's best scan;");
+  footnote(1, "triangle: the fewest trees within 1 s.e. of it (paired)");
 }
 
 void ratio_panel(const std::vector<LabelledRun>& runs) {
   RatioAxis axis;
-  Window w = ratio_window(summaries(runs), axis);
+  const Window w = ratio_window(summaries(runs), axis, 1 / 1.1);
   frame(grid_box(1, 0), w, axis.log, "Background ratio at fixed signal efficiency",
-        "number of trees", "background / signal selected (%)");
-  std::vector<LegendEntry> entries;
+        "number of trees", "#ge#dB#u / #ge#dS#u (%)");
   bool any_few = false;
   std::vector<double> targets;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const FileSummary& s = *runs[i].summary;
     for (std::size_t t = 0; t < s.ratios.size() && t < 3; ++t) {
-      any_few = draw_ratio_series(s, t, axis, run_colour(i), w) || any_few;
+      any_few = draw_ratio_series(s, t, axis, run_colour(i)) || any_few;
     }
     if (targets.empty()) targets = s.target_effs;
-    entries.push_back({runs[i].label, run_colour(i)});
   }
-  legend(entries, w);
   int line = 0;
   std::string shapes;
   const char* names[] = {"circle", "square", "triangle"};
@@ -96,12 +94,13 @@ void ratio_panel(const std::vector<LabelledRun>& runs) {
 
 void comparison_panel(const std::vector<LabelledRun>& runs) {
   std::vector<std::pair<std::string, PLINT>> lines;
-  std::optional<double> top;
-  for (const LabelledRun& r : runs) {
-    if (r.summary->run.best) {
-      const double area = *r.summary->run.scans[*r.summary->run.best].roc_integral;
-      top = top ? std::max(*top, area) : area;
-    }
+  std::optional<std::size_t> top;
+  const auto area_of = [&](std::size_t i) {
+    const summary::RunSummary& run = runs[i].summary->run;
+    return *run.scans[*run.best].roc_integral;
+  };
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].summary->run.best && (!top || area_of(i) > area_of(*top))) top = i;
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const summary::RunSummary& run = runs[i].summary->run;
@@ -113,22 +112,29 @@ void comparison_panel(const std::vector<LabelledRun>& runs) {
       continue;
     }
     const summary::ScanStats& best = run.scans[*run.best];
-    const double area = *best.roc_integral;
-    lines.push_back({runs[i].label + ": " + fixed(area, 5) + " +- " +
+    lines.push_back({runs[i].label + ": " + fixed(*best.roc_integral, 5) + " +- " +
                          fixed(*best.roc_integral_error, 5) + " at " + trees_text(best.ntree),
                      run_colour(i)});
-    lines.push_back(
-        {"   " + trees_text(run.scans[*run.fewest].ntree) + " needed; " +
-             (area == *top ? "the best run" : fixed(*top - area, 5) + " below the best"),
-         kNote});
+    lines.push_back({"   " + trees_text(run.scans[*run.fewest].ntree) + " needed" +
+                         (i == *top ? "; the best run" : ""),
+                     kNote});
+    if (i != *top) {
+      const auto d = summary::compare_best(runs[*top].summary->run, run);
+      const auto z = d->z();
+      lines.push_back({"   " + fixed(d->delta, 5) + " +- " + fixed(d->error, 5) + " below" +
+                           (z ? " (z " + fixed(*z, 1) + ")" : "") +
+                           (d->paired ? ", paired" : ", unpaired"),
+                       kNote});
+    }
   }
   lines.push_back({"best ROC integral +- standard error (Hanley-McNeil);", kNote});
-  lines.push_back({"needed: the fewest trees within 1 s.e. of it", kNote});
+  lines.push_back({"difference to the best run +- its error (DeLong),", kNote});
+  lines.push_back({"paired when the runs scored the same events", kNote});
   text_panel(grid_box(1, 1), "Comparison (from ntuple 12)", lines);
 }
 
 void heading(const std::vector<LabelledRun>& runs) {
-  plvpor(0, 1, 0.93, 1);
+  plvpor(0, 1, 0.935, 1);
   plwind(0, 1, 0, 1);
   std::string text = "bdteval comparison: ";
   for (std::size_t i = 0; i < runs.size(); ++i) text += (i == 0 ? "" : " vs ") + runs[i].label;
@@ -141,12 +147,13 @@ void heading(const std::vector<LabelledRun>& runs) {
 }  // namespace
 
 void draw_comparison(const std::vector<LabelledRun>& runs, const std::string& device,
-                     const std::string& path) {
-  open_page(device, path, kPageWidth, kPageHeight, kTextScale);
+                     std::FILE* out) {
+  open_page(device, out, kPageWidth, kPageHeight, kTextScale);
   heading(runs);
   roc_panel(runs);
   roc_integral_panel(runs);
   ratio_panel(runs);
+  runs_legend(runs);
   comparison_panel(runs);
   plend();
 }

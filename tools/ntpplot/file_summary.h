@@ -36,29 +36,36 @@ struct RocCurve {
 struct FileSummary {
   // Every scan of ntuple 10 in file order.
   std::vector<double> scan_ntrees;
-  // Target signal efficiencies (%) and, per target, the background ratio of
-  // each scan (none where the scan does not bracket the target).
+  // The background-ratio panel, from ntuple 12 as ntpsummary's working
+  // points: target signal efficiencies (%), and per target and scan of
+  // ntuple 12 (ratio_ntrees) the ratio 100 * eps_B / eps_S of the cut with
+  // the least background that keeps at least the target share of the
+  // signal, and the background events that cut selects. None where the scan
+  // lacks a class.
   std::vector<double> target_effs;
+  std::vector<double> ratio_ntrees;
   std::vector<std::vector<std::optional<double>>> ratios;
-  // The scans picked for the purity curves.
+  std::vector<std::vector<std::optional<double>>> ratio_background;
+  // The tree counts whose curves are drawn: those asked for (or a spread of
+  // the scans), always with the best scan and the fewest trees needed.
+  std::vector<double> drawn_ntrees;
+  // Purity curves (ntuple 10) at the drawn tree counts ntuple 10 has.
   std::vector<Curve> curves;
   // Ntuple 12 at its last scan; none when ntuple 12 has no rows.
   std::optional<ScoreDistributions> scores;
   // Ntuple 12 scan by scan: ROC integrals, working points, the verdict.
   summary::RunSummary run;
-  // ROC curves at the tree counts of the purity curves (those ntuple 12 has
-  // with both classes), and at ntuple 12's last scan with both classes.
+  // ROC curves at the drawn tree counts (those with both classes), and at
+  // ntuple 12's last scan with both classes.
   std::vector<RocCurve> roc_curves;
   std::optional<RocCurve> last_roc;
-  // Per target efficiency and scan of ntuple 10: the background events
-  // selected at that signal efficiency, read off ntuple 12's scan with the
-  // same tree count (none when there is no such scan).
-  std::vector<std::vector<std::optional<double>>> ratio_background;
 };
 
+// Target signal efficiencies must be among ntpsummary's working points.
 struct SummaryOptions {
   std::vector<double> target_effs = {30, 50, 70};
-  std::size_t max_curves = 6;
+  std::vector<double> trees;      // the tree counts to draw; empty: a spread
+  std::size_t spread_curves = 4;  // the spread's size, before best and fewest
   std::size_t score_bins = 40;
 };
 
@@ -70,7 +77,7 @@ struct PanelNotices {
 PanelNotices notices(const FileSummary& summary);
 
 // Throws ntp::Error when the file is damaged or lacks ntuple 10 or 12 or one
-// of the columns the figure needs.
+// of the columns the figure needs, or has no scan of a tree count asked for.
 FileSummary summarise(const ntp::NtupleFile& file, const SummaryOptions& options = {});
 
 }  // namespace bdt::plot

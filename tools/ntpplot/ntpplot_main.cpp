@@ -22,10 +22,12 @@
 #include "tools/ntpplot/canvas.h"
 #include "tools/ntpplot/command_line.h"
 #include "tools/ntpplot/draw.h"
+#include "tools/ntpplot/figure_bytes.h"
 #include "tools/ntpplot/file_summary.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpsummary/run_labels.h"
+#include "tools/text/whole_file.h"
 
 namespace bdt::plot {
 namespace {
@@ -38,25 +40,15 @@ struct Output {
 };
 constexpr Output kOutputs[] = {{"pngcairo", ".png"}, {"svgcairo", ".svg"}};
 
-// PLplot cannot tell its caller that it failed to open a file (it asks on
-// the terminal instead), so every output is opened here first.
-bool writable(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "ntpplot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  std::fclose(f);
-  return true;
-}
-
 int make_figure(const CommandLine& cl) {
   // Every file is read before anything is drawn: a figure is either whole
   // or not written.
   std::vector<FileSummary> summaries;
   for (const std::string& file : cl.files) {
     try {
-      summaries.push_back(summarise(ntp::NtupleFile::open(file)));
+      SummaryOptions options;
+      options.trees = cl.trees;
+      summaries.push_back(summarise(ntp::NtupleFile::open(file), options));
     } catch (const ntp::Error& e) {
       std::fprintf(stderr, "ntpplot: %s: %s\n", file.c_str(), e.what());
       return kExitFailure;
@@ -77,14 +69,27 @@ int make_figure(const CommandLine& cl) {
   // One file: its label when given, else folder and file name.
   const std::string source =
       cl.labels.empty() ? summary::run_display_name(cl.files[0]) : cl.labels[0];
+  // Both figures are drawn into memory, then written together: on a full
+  // disk neither replaces the one before.
+  std::vector<std::string> bytes;
+  std::vector<text::WholeFile> files;
   for (const Output& out : kOutputs) {
     const std::string path = cl.prefix + out.suffix;
-    if (!writable(path)) return kExitFailure;
+    FigureBytes figure;
     if (runs.size() == 1) {
-      draw_figure(summaries[0], source, out.device, path);
+      draw_figure(summaries[0], source, out.device, figure.stream());
     } else {
-      draw_comparison(runs, out.device, path);
+      draw_comparison(runs, out.device, figure.stream());
     }
+    bytes.push_back(figure.take());
+    files.push_back({path, {}});
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = bytes[i];
+  try {
+    text::write_whole_files(files);
+  } catch (const text::WriteError& e) {
+    std::fprintf(stderr, "ntpplot: %s\n", e.what());
+    return kExitFailure;
   }
   std::printf("ntpplot: wrote %s.png and %s.svg\n", cl.prefix.c_str(), cl.prefix.c_str());
   return kExitOk;

@@ -175,7 +175,12 @@ void Directory::read_keys() {
     Key key;
     key.id = std::bit_cast<int32_t>(d[k + kKeyId]);
     key.number = std::bit_cast<int32_t>(d[k + kKeyNumber]);
-    if (p == 0) continue;  // a deleted key
+    // A deleted key leaves the table (the keys after it move down), so an
+    // entry without a cycle is damage.
+    if (p == 0) {
+      throw Error("damaged file: key " + key_name(key.id, key.number) + " at " + word_text(k) +
+                  " has no cycle");
+    }
     if (p < lc || p + entry_words - 1 > le) {
       throw Error("key " + key_name(key.id, key.number) + " at " + word_text(k) +
                   " points to word " + std::to_string(p) + ", outside the cycle area " +

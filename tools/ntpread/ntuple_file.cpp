@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/ntpread/cross_checks.h"
 #include "tools/ntpread/ntp_error.h"
 #include "tools/ntpread/object_reader.h"
 #include "tools/ntpread/record_length.h"
@@ -28,6 +29,7 @@ NtupleFile NtupleFile::from_memory(std::span<const std::byte> bytes, Unfinished 
 
 NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source, Unfinished unfinished)
     : source_(std::move(source)), store_(checked(source_)), directory_(store_) {
+  check_directory(store_, directory_);
   for (const Key& key : directory_.keys()) {
     // Buffers are hidden keys; a listing shows only the headers (ID, 0).
     if (key.number != 0 || (key.newest.flags & format::kHiddenKeyFlag) != 0) continue;
@@ -39,6 +41,12 @@ NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source, Unfinished unfinished
             [](const NtupleInfo& a, const NtupleInfo& b) { return a.id < b.id; });
 
   completeness_ = examine_completeness(directory_, ntuples_);
+  for (const NtupleInfo& nt : ntuples_) {
+    const bool unfinished_ntuple =
+        std::any_of(completeness_.unfinished.begin(), completeness_.unfinished.end(),
+                    [&nt](const UnfinishedNtuple& u) { return u.id == nt.id; });
+    if (!unfinished_ntuple) check_ntuple(directory_, nt);
+  }
   if (completeness_.whole()) return;
   if (unfinished == Unfinished::refuse) {
     throw Error(completeness_.message() + " (ntpdump --salvage recovers its complete row buffers)");

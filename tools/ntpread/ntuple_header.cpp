@@ -48,6 +48,8 @@ NtupleInfo decode_ntuple_header(int32_t id, const Bank& hidn) {
   const int32_t nrzb = std::bit_cast<int32_t>(d(kHidnBuffersOnDisk));
   info.buffer_words = d(kHidnBufferWords);
   info.buffer_key_id = std::bit_cast<int32_t>(d(kHidnBufferKeyId));
+  info.next_buffer_word = d(kHidnNextWord);
+  info.bank_number = hidn.number;
   if (info.columns < 1) throw Error(where + ": NDIM is 0");
   if (noent < 0 || nrzb < 0) {
     throw Error(where + ": negative entry count " + std::to_string(noent) + " or buffer count " +

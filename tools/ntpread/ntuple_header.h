@@ -25,7 +25,9 @@ struct NtupleInfo {
   uint32_t rows_per_buffer = 0;
   uint64_t buffers_on_disk = 0;  // NRZB
   int32_t buffer_key_id = 0;
-  ObjectLocation header;  // newest cycle of key (id, 0)
+  uint32_t next_buffer_word = 0;  // IFIRST: 1 + columns * the rows in the header's buffer
+  uint32_t bank_number = 0;       // the HIDN bank's numeric ID, the ntuple's ID
+  ObjectLocation header;          // newest cycle of key (id, 0)
   // The HLIM bank of that header: min1, max1, min2, max2, ... as bit
   // patterns; empty if the header has none (it is written by HROUT only).
   std::vector<uint32_t> column_ranges;

@@ -9,9 +9,9 @@
 namespace bdt::summary {
 
 // The central interval's coverage: one standard deviation of a normal.
-inline constexpr double one_sigma_coverage = 0.682689492137086;
+inline constexpr double kOneSigmaCoverage = 0.682689492137086;
 // The one-sided limit quoted when nothing is selected.
-inline constexpr double upper_limit_coverage = 0.95;
+inline constexpr double kUpperLimitCoverage = 0.95;
 
 struct Interval {
   double lo = 0, hi = 1;
@@ -19,10 +19,10 @@ struct Interval {
 
 // The central interval of k successes in n trials at `coverage`
 // (equal tails); lo is 0 at k == 0, hi is 1 at k == n. n must be > 0.
-Interval clopper_pearson(uint64_t k, uint64_t n, double coverage = one_sigma_coverage);
+Interval clopper_pearson(uint64_t k, uint64_t n, double coverage = kOneSigmaCoverage);
 
 // The one-sided upper limit on the efficiency at `coverage` from k of n
 // (for k == 0: 1 - (1 - coverage)^(1/n)).
-double upper_limit(uint64_t k, uint64_t n, double coverage = upper_limit_coverage);
+double upper_limit(uint64_t k, uint64_t n, double coverage = kUpperLimitCoverage);
 
 }  // namespace bdt::summary

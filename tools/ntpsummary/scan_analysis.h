@@ -54,13 +54,13 @@ struct Fraction {
 };
 
 // A key above every score's: the cut that selects nothing.
-inline constexpr uint32_t select_nothing_key = 0xFFFFFFFFu;
+inline constexpr uint32_t kSelectNothingKey = 0xFFFFFFFFu;
 
 // A cut "score >= threshold" the scan's scores can reach, as the rank key
 // of its threshold (score_order.h; the NaN key selects every event,
-// select_nothing_key none) and the events it selects.
+// kSelectNothingKey none) and the events it selects.
 struct Cut {
-  uint32_t key = select_nothing_key;
+  uint32_t key = kSelectNothingKey;
   uint64_t signal = 0, background = 0;
 };
 

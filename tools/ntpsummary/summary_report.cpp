@@ -55,7 +55,7 @@ double eff(uint64_t selected, uint64_t total) {
 // cut that keeps every event (NaN scores too), "none" for the one that
 // keeps none.
 std::string threshold(const Cut& cut) {
-  if (cut.key == select_nothing_key) return "none";
+  if (cut.key == kSelectNothingKey) return "none";
   if (cut.key == nan_rank_key) return "all";
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, score_of_key(cut.key)).ptr;
