@@ -18,6 +18,7 @@
 #include "driver/run_driver.h"
 #include "input/input_failure.h"
 #include "output/report_line.h"
+#include "output/temporary_cleanup.h"
 #include "state/huge_pages.h"
 
 namespace {
@@ -38,12 +39,16 @@ void occupy_closed_standard_descriptors() {
 }
 
 // An allocation that fails ends the run where it happens, with one line:
-// an exception thrown then could itself find no memory. Exit removes the
-// temporary file; nothing was renamed, so the previous file stays.
+// an exception thrown then could itself find no memory. Nothing was
+// renamed, so the previous file stays; the temporary file is removed, and
+// the process ends without running the destructors of a library caught in
+// the middle of its work.
 [[noreturn]] void out_of_memory() {
   std::fputs("bdteval: out of memory: the run was stopped; trelvander.ntp is left as it was\n",
              stderr);
-  std::exit(bdt::kOutputFailureStatus);
+  (void)bdt::remove_temporary();
+  std::fflush(stdout);
+  std::_Exit(bdt::kOutputFailureStatus);
 }
 
 }  // namespace

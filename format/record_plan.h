@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <span>
 
+#include "format/file_format.h"
+#include "format/ntuple_schema.h"
 #include "format/rz_layout.h"
 
 namespace bdt::format {
@@ -80,18 +82,32 @@ class RecordAllocator {
   CurrentRecord current_;
 };
 
-// The objects HBOOK writes for each of the two ntuples of the file
-// (ntuple 10 with 4 columns, ntuple 12 with 6), lengths in words.
+// The objects HBOOK writes for an ntuple, lengths in words.
 struct NtupleObjects {
   uint32_t rows_per_buffer;  // rows a full buffer (HCON) holds
   uint32_t buffer;           // key (ID, n): the n-th full buffer, written when it overflows
   uint32_t first_header;     // key (ID, 0), cycle 1: HIDN alone, right after buffer 1
   uint32_t full_header;      // key (ID, 0), last cycle, at HROUT: HLIM, HCON, HIDN
 };
-inline constexpr NtupleObjects kNtupleObjects[2] = {
-    {256, 1039, 60, 1114},
-    {170, 1035, 64, 1118},
-};
+
+// Bank material starts after an object's header and its memory table.
+inline constexpr uint32_t kOneRangeMaterial = kObjectHeaderWords + kOneRangeTable;
+inline constexpr uint32_t kNoTableMaterial = kObjectHeaderWords + kNoTable;
+
+// The objects of an ntuple of `columns` columns: a buffer is one bank, HCON;
+// the first header HIDN alone; the full header the banks HLIM (a range pair
+// per column), HCON and HIDN with its links.
+constexpr NtupleObjects ntuple_objects(uint32_t columns) {
+  const uint32_t buffer = buffer_words(columns);
+  const uint32_t hidn_image = kBankFixedWords + kHidnLinks + hidn_words(columns);
+  return {
+      buffer / columns, kOneRangeMaterial + kBankFixedWords + buffer, kNoTableMaterial + hidn_image,
+      kOneRangeMaterial + kBankFixedWords + 2 * columns + kBankFixedWords + buffer + hidn_image};
+}
+
+// The objects of the file's two ntuples, in booking order (kNtuples).
+inline constexpr NtupleObjects kNtupleObjects[2] = {ntuple_objects(kNtuples[0].columns()),
+                                                    ntuple_objects(kNtuples[1].columns())};
 
 // Consecutive rows (HFN calls) of one ntuple: 0 is ntuple 10, 1 ntuple 12.
 struct RowRun {

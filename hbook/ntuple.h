@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "format/file_format.h"
+#include "format/ntuple_schema.h"
 
 namespace bdt::hbook {
 
@@ -19,20 +20,17 @@ struct NtupleShape {
   uint32_t hidn_words;    // data words of HIDN: 31 fixed, the tags, the title
 };
 
-inline constexpr uint32_t kMaxColumns = 6;
-inline constexpr uint32_t kTitleWords = 5;
+inline constexpr uint32_t kMaxColumns = format::kMaxNtupleColumns;
+inline constexpr uint32_t kMaxHidnWords = format::hidn_words(kMaxColumns);
 
-constexpr uint32_t hidn_words_for(uint32_t columns) {
-  return format::kHidnFirstTag - 1 + format::kTagWords * columns + kTitleWords;
+constexpr NtupleShape shape_of(const format::NtupleSchema& s) {
+  return {s.id, s.columns(), format::buffer_words(s.columns()), format::hidn_words(s.columns())};
 }
-inline constexpr uint32_t kMaxHidnWords = hidn_words_for(kMaxColumns);
 
 // The two ntuples the program books, in booking order; their store
 // addresses (store_addresses.h) are those of exactly this pair.
-inline constexpr NtupleShape kNtupleShapes[2] = {
-    {10, 4, format::buffer_words(4), hidn_words_for(4)},
-    {12, 6, format::buffer_words(6), hidn_words_for(6)},
-};
+inline constexpr NtupleShape kNtupleShapes[2] = {shape_of(format::kNtuples[0]),
+                                                 shape_of(format::kNtuples[1])};
 
 // The data words of HIDN, HCON and HLIM as they go into an object, host order.
 struct NtuplePayload {

@@ -70,7 +70,7 @@ void put_hidn(WordWriter& w, int slot, const StoreAddresses& a, const NtuplePayl
 // length and the entry bank's address, then the memory table, then the bank
 // images, each kBankFixedWords words besides its links and data (see
 // format/file_format.h). The bank material starts after the header and the
-// memory table (kOneRangeMaterial, kNoTableMaterial: objects.h).
+// memory table (kOneRangeMaterial, kNoTableMaterial: format/record_plan.h).
 ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& a,
                          const NtuplePayload& payload) {
   const NtupleShape& s = kNtupleShapes[slot];

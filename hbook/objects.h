@@ -19,34 +19,16 @@ enum class ObjectKind : uint8_t {
   kFullHeader,   // key (ID, 0) at HROUT: HLIM, HCON (the last, partial buffer), HIDN
 };
 
-// Bank material starts after an object's header and its memory table.
-inline constexpr uint32_t kOneRangeMaterial = format::kObjectHeaderWords + format::kOneRangeTable;
-inline constexpr uint32_t kNoTableMaterial = format::kObjectHeaderWords + format::kNoTable;
-
+// The lengths the file plan works with (format/record_plan.h).
 constexpr uint32_t object_length(ObjectKind kind, const NtupleShape& s) {
-  using format::kBankFixedWords;
-  const uint32_t hidn_image = kBankFixedWords + format::kHidnLinks + s.hidn_words;
+  const format::NtupleObjects objects = format::ntuple_objects(s.columns);
   switch (kind) {
-    case ObjectKind::kBuffer: return kOneRangeMaterial + kBankFixedWords + s.buffer_words;
-    case ObjectKind::kFirstHeader: return kNoTableMaterial + hidn_image;
-    case ObjectKind::kFullHeader:
-      return kOneRangeMaterial + kBankFixedWords + 2 * s.columns + kBankFixedWords +
-             s.buffer_words + hidn_image;
+    case ObjectKind::kBuffer: return objects.buffer;
+    case ObjectKind::kFirstHeader: return objects.first_header;
+    case ObjectKind::kFullHeader: return objects.full_header;
   }
   return 0;
 }
-
-// The program plans its file with the lengths of format/record_plan.h:
-// they must be those of the objects built here.
-constexpr bool same_as_planned(int slot) {
-  const NtupleShape& s = kNtupleShapes[slot];
-  const format::NtupleObjects& planned = format::kNtupleObjects[slot];
-  return planned.rows_per_buffer == s.buffer_words / s.columns &&
-         planned.buffer == object_length(ObjectKind::kBuffer, s) &&
-         planned.first_header == object_length(ObjectKind::kFirstHeader, s) &&
-         planned.full_header == object_length(ObjectKind::kFullHeader, s);
-}
-static_assert(same_as_planned(0) && same_as_planned(1));
 
 // An object as up to three runs of words: the HCON data (the bulk) is not
 // copied but referenced.
@@ -61,7 +43,7 @@ struct ObjectImage {
   uint32_t length() const { return head_length + body_length + tail_length; }
 };
 
-// Builds the object of ntuple `slot` (0: ID 10, 1: ID 12).
+// Builds the object of ntuple `slot` (format::kNtuples[slot]).
 ObjectImage build_object(ObjectKind kind, int slot, const StoreAddresses& addresses,
                          const NtuplePayload& payload);
 

@@ -122,7 +122,9 @@ void Session::hbookn(int32_t id, std::string_view title, int32_t columns, std::s
     return;
   }
   if (id != shape.id) {
-    report_misuse("HBOOKN", which + "the layer books ntuple 10, then 12 (expected ID " +
+    report_misuse("HBOOKN", which + "the layer books ntuple " +
+                                std::to_string(kNtupleShapes[0].id) + ", then " +
+                                std::to_string(kNtupleShapes[1].id) + " (expected ID " +
                                 std::to_string(shape.id) + "); ignored");
     return;
   }
@@ -141,7 +143,7 @@ void Session::hbookn(int32_t id, std::string_view title, int32_t columns, std::s
     return;
   }
   // The store addresses are those of a 5-word (17..20 character) title.
-  if (title.size() < 17 || title.size() > 4 * kTitleWords) {
+  if (title.size() + 3 < 4 * format::kTitleWords || title.size() > 4 * format::kTitleWords) {
     report_misuse("HBOOKN", which + "title must have 17 to 20 characters; ignored");
     return;
   }

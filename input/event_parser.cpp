@@ -31,7 +31,8 @@ bool EventParser::read_count(const char* what, int32_t& count) {
 void EventParser::read_counts(int32_t& signal, int32_t& background) {
   reader_.begin_read();
   if (read_count("signal count", signal)) read_count("background count", background);
-  reader_.end_read();
+  const FreeFormatReader::LineRest rest = reader_.end_read();
+  only_carriage_returns_ = !rest.line_feed && rest.carriage_return;
 }
 
 bool EventParser::read_event(float* values, int64_t event) {
@@ -51,7 +52,11 @@ bool EventParser::read_event(float* values, int64_t event) {
                        std::to_string(read.done + 1) + ": found " + quoted(reader_.item_text()) +
                        ", expected a real number");
   }
-  reader_.end_read();
+  // After a slash the rest of the line is a comment; otherwise values
+  // there are lost.
+  const FreeFormatReader::LineRest rest = reader_.end_read();
+  ignored_values_ += rest.values;
+  ignored_lines_ += rest.values > 0;
   return true;
 }
 

@@ -30,6 +30,14 @@ class EventParser {
 
   void close() { file_.close(); }
 
+  // What the reading passed over without reading, for warnings: values
+  // after an event's 52nd on the line holding it (and the lines they were
+  // on), and whether the counts' line took the whole file, carriage
+  // returns but no line feed in it.
+  int64_t ignored_values() const { return ignored_values_; }
+  int64_t ignored_lines() const { return ignored_lines_; }
+  bool only_carriage_returns() const { return only_carriage_returns_; }
+
  private:
   bool read_count(const char* what, int32_t& count);
   [[noreturn]] void read_error() const;
@@ -37,6 +45,9 @@ class EventParser {
   TextFile& file_;
   const char* name_;
   FreeFormatReader reader_;
+  int64_t ignored_values_ = 0;
+  int64_t ignored_lines_ = 0;
+  bool only_carriage_returns_ = false;
 };
 
 }  // namespace bdt

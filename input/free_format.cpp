@@ -141,6 +141,30 @@ BDT_SCAN_TARGETS int FreeFormatReader::read_plain_reals(float* values, int first
   return v;
 }
 
+FreeFormatReader::LineRest FreeFormatReader::skip_rest_of_line() {
+  LineRest rest;
+  rest.values = slash_seen_ ? 0 : repeats_left_;
+  bool comment = slash_seen_;  // after a slash: not values
+  bool in_item = false;
+  for (int c; (c = file_.get()) != TextFile::kEnd;) {
+    if (c == '\n') {
+      rest.line_feed = true;
+      break;
+    }
+    rest.carriage_return |= c == '\r';
+    switch (kItemBytes[static_cast<char>(c)]) {
+      case ItemByte::slash: comment = true; [[fallthrough]];
+      case ItemByte::blank:
+      case ItemByte::comma: in_item = false; break;
+      case ItemByte::other:
+        rest.values += !in_item && !comment;
+        in_item = true;
+        break;
+    }
+  }
+  return rest;
+}
+
 void FreeFormatReader::begin_read() {
   expect_separator_ = false;
   slash_seen_ = false;

@@ -57,7 +57,20 @@ class FreeFormatReader {
     Item stop;
   };
   Reals read_reals(float* values, int count);
-  void end_read() { file_.skip_line(); }
+
+  // Ends the read: skips the rest of the line, and says what it held.
+  struct LineRest {
+    int64_t values = 0;      // items before the line's end or a slash, and repeats left
+    bool line_feed = false;  // the line ended with one, not with the file
+    bool carriage_return = false;
+  };
+  LineRest end_read() {
+    if (file_.peek() == '\n' && repeats_left_ == 0) {  // mostly
+      file_.get();
+      return {0, true, false};
+    }
+    return skip_rest_of_line();
+  }
 
   // After Item::bad: the text of the item and the line it started on.
   const std::string& item_text() const { return token_; }
@@ -75,6 +88,7 @@ class FreeFormatReader {
   Item convert(const std::string& text, bool real, int32_t* integer_out, float* real_out);
   Item convert(const NumberText& number, bool real, int32_t* integer_out, float* real_out);
   Item long_item(bool real, int32_t* integer_out, float* real_out);
+  LineRest skip_rest_of_line();
 
   TextFile& file_;
   bool expect_separator_ = false;  // a value was read and its comma not yet seen

@@ -1,5 +1,6 @@
 #include "input/likely_cause.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -67,6 +68,32 @@ const char* file_of(const std::string& message) {
   return nullptr;
 }
 
+// UTF-16 or UTF-32 text, from its byte-order mark or, without one, from
+// the zero bytes that pad every character of ASCII text, in words for a
+// message; nullptr for neither. UTF-32 first: its little-endian mark starts with UTF-16's.
+const char* wide_encoding(std::string_view head) {
+  if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+      head.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+    return "is UTF-32 text";
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return "is UTF-16 text";
+  // Without a mark: in the first bytes (whole characters of either), which
+  // positions of every four hold zeros, and which do not.
+  const size_t n = std::min<size_t>(head.size(), 64) / 4 * 4;
+  if (n < 8) return nullptr;
+  unsigned zero[4] = {}, nonzero[4] = {};
+  for (size_t i = 0; i < n; ++i) ++(head[i] == '\0' ? zero : nonzero)[i % 4];
+  const unsigned quarter = static_cast<unsigned>(n / 4);
+  const auto all_zero = [&](int at) { return zero[at] == quarter; };
+  const auto text = [&](int at) { return nonzero[at] > 0; };
+  if ((all_zero(1) && all_zero(2) && all_zero(3) && text(0)) ||
+      (all_zero(0) && all_zero(1) && all_zero(2) && text(3)))
+    return "looks like UTF-32 text without a byte-order mark";
+  if ((all_zero(1) && all_zero(3) && text(0) && text(2)) ||
+      (all_zero(0) && all_zero(2) && text(1) && text(3)))
+    return "looks like UTF-16 text without a byte-order mark";
+  return nullptr;
+}
+
 }  // namespace
 
 bool looks_like_event_counts(std::string_view line) {
@@ -78,9 +105,9 @@ std::string likely_cause(std::string_view file, std::string_view head) {
   const std::string name(file);
   if (head.starts_with("\xEF\xBB\xBF"))
     return name + " starts with a UTF-8 byte-order mark; save it without one";
-  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
-    return name +
-           " is UTF-16 text; save it as plain text (ASCII, or UTF-8 without a byte-order mark)";
+  if (const char* encoding = wide_encoding(head))
+    return name + " " + encoding +
+           "; save it as plain text (ASCII, or UTF-8 without a byte-order mark)";
   const std::string_view line = first_line(head);
   const std::string swapped =
       std::string(": are ") + kEventFile + " and " + kModelFile + " swapped?";

@@ -76,6 +76,9 @@ inline bool scaled_to_float(uint64_t m, int scale, uint32_t negative, float& out
   return true;
 }
 
+// A condition as a bit, for conditions combined without branches.
+inline uint32_t flag(bool condition) { return condition; }
+
 // Sixteen 0xFF bytes, then sixteen zero bytes: 16 bytes loaded from
 // kLeading + 16 - k have the first k set.
 alignas(64) inline constexpr unsigned char kLeading[32] = {
@@ -114,7 +117,7 @@ inline bool convert_number_token(const char* p, int length, float& out) {
   // nor a point (or the token's end).
   const auto byte = [p](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(p[i])); };
   const uint32_t negative = byte(0) == '-';
-  const uint32_t sign = negative | (byte(0) == '+');
+  const uint32_t sign = negative | flag(byte(0) == '+');
   const uint32_t other = ~(digits | points) & token & ~sign;
   const int end = std::countr_zero(other | (uint32_t{1} << length));
   const uint32_t point = points & ((uint32_t{1} << end) - 1);
@@ -127,17 +130,18 @@ inline bool convert_number_token(const char* p, int length, float& out) {
   // to token.
   const uint32_t exponent = end < length;
   const uint32_t lower = byte(end) | 0x20;
-  const uint32_t letter = exponent & ((lower == 'e') | (lower == 'd'));
+  const uint32_t letter = exponent & (flag(lower == 'e') | flag(lower == 'd'));
   int at = end + static_cast<int>(letter);
-  const uint32_t exponent_sign = (at < length) & ((byte(at) == '+') | (byte(at) == '-'));
-  const uint32_t exponent_negative = exponent_sign & (byte(at) == '-');
+  const uint32_t exponent_sign =
+      flag(at < length) & (flag(byte(at) == '+') | flag(byte(at) == '-'));
+  const uint32_t exponent_negative = exponent_sign & flag(byte(at) == '-');
   at += static_cast<int>(exponent_sign);
   const auto exponent_digits = static_cast<uint32_t>(length - at);
   const uint32_t rest = token >> at << at;
-  const uint32_t bad = static_cast<uint32_t>((point & (point - 1)) != 0) | (count == 0) |
-                       (exponent & ((letter | exponent_sign) == 0)) |
-                       (exponent & (exponent_digits == 0)) |
-                       (exponent_digits > kMaxExponentDigits) | ((digits & rest) != rest);
+  const uint32_t bad = flag((point & (point - 1)) != 0) | flag(count == 0) |
+                       (exponent & flag((letter | exponent_sign) == 0)) |
+                       (exponent & flag(exponent_digits == 0)) |
+                       flag(exponent_digits > kMaxExponentDigits) | flag((digits & rest) != rest);
   if (bad) return false;
   const auto e =
       static_cast<int32_t>(digits_value(load8(p + at), static_cast<int>(exponent_digits)));

@@ -59,6 +59,9 @@ void readin_dat_from(TextFile& file) {
     }
   } catch (const InputError& e) { input_failure(e.what()); }
   parser.close();
+  check_count_signs(testinfo.nsig_test, background);
+  check_line_ends(parser.only_carriage_returns());
+  check_ignored_values(parser.ignored_values(), parser.ignored_lines());
 
   testinfo.nevt_test = event - 1;
   testinfo.nbkgd_test += background;

@@ -301,7 +301,8 @@ inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantis
   const uint64_t negative = p[0] == '-';
   const uint64_t body = length - negative;  // bytes after the sign
   // A zero before eight more bytes adds nothing: "0.0265409".
-  const bool fits = (body - 1 <= 7) | ((body == 9) & (p[negative] == '0'));
+  const uint64_t fits =
+      uint64_t{body - 1 <= 7} | (uint64_t{body == 9} & uint64_t{p[negative] == '0'});
   // The token's last byte becomes byte 7 of the word, its body the top
   // `body` bytes; the bytes below turn into leading zeros.
   const uint64_t body_bytes = kBodyBytes[body > 8 ? 8 : body];
@@ -310,9 +311,9 @@ inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantis
   // A digit, one non-digit at most, and that a point: bit 0 clear (a
   // minus, a plus, a slash and E or e have it set) and bit 1 set (D and d
   // have it clear).
-  const bool form =
-      ((word & (0x10 * kOnes)) != 0) &
-      (((points & (points - 1)) | (word & (points >> 4)) | (~word & (points >> 3))) == 0);
+  const uint64_t form =
+      uint64_t{(word & (0x10 * kOnes)) != 0} &
+      uint64_t{((points & (points - 1)) | (word & (points >> 4)) | (~word & (points >> 3))) == 0};
   const auto point = static_cast<uint64_t>(std::countr_zero(points)) / 8;  // 8 without one
   // The bytes up to the point's move up by one over it.
   const uint64_t digit_bytes = word ^ ((word ^ (word << 8)) & kUpToPoint[point]);
@@ -321,7 +322,7 @@ inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantis
   m = (m & (0x0000FFFF * 0x0000000100000001)) * (10000 * (uint64_t{1} << 32) + 1) >> 32;
   factor = kPointFactors[2 * point + negative];
   mantissa = static_cast<uint32_t>(m);
-  return fits & form & (m < kExactMantissaLimit);  // not eight digits
+  return (fits & form & uint64_t{m < kExactMantissaLimit}) != 0;  // not eight digits
 }
 
 inline float clean_decimal_value(uint32_t mantissa, double factor) {

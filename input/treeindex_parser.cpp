@@ -109,4 +109,10 @@ std::string header_warning(const char* name, std::string_view header_line, int32
          kModelFile + " swapped? (line 1 reads " + quoted(header_line) + ", a model without trees)";
 }
 
+std::string tree_num_warning(const char* name, int32_t tree_num) {
+  if (tree_num >= 0) return {};
+  return field_place(name, kHeaderLine, header_layout, kTreeNumField) + ": tree_num is " +
+         std::to_string(tree_num) + ", below 0: read as a model without trees";
+}
+
 }  // namespace bdt::treeindex

@@ -92,6 +92,8 @@ class ModelLines {
 ModelHeader header_of(const FieldValue (&h)[13]);
 // The warning for a header line that is an event file's counts, or empty.
 std::string header_warning(const char* name, std::string_view header_line, int32_t tree_num);
+// The warning for a tree_num below 0 (read as no trees), or empty.
+std::string tree_num_warning(const char* name, int32_t tree_num);
 
 // The header fields that size the model, 1-based as the messages count them.
 inline constexpr int kLeafNumField = 8;
@@ -115,6 +117,8 @@ void parse_treeindex(TextFile& file, const ModelParse& how, Sink& sink) {
                       "node records per tree");
   sink.header(header);
   if (auto warning = header_warning(how.name, lines.current(), header.tree_num); !warning.empty())
+    sink.warning(warning);
+  if (auto warning = tree_num_warning(how.name, header.tree_num); !warning.empty())
     sink.warning(warning);
 
   // Weights, ten to a line; with no trees one line is still passed over.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "hbook_api/hbook_routines.h"
-#include "output/ntuple_ids.h"
+#include "output/ntuple_rows.h"
 #include "output/report_line.h"
 #include "output/selection_counts.h"
 #include "state/analysis_state.h"
@@ -76,7 +76,7 @@ void scan_thresholds(const int32_t& ntree, const float* score) {
           .real(ratio)
           .print();
     arrdat = {static_cast<float>(ntree), eff, purity, ratio};
-    hfn_(&kPerformanceNtuple, &arrdat.ntree);
+    hfn_(&format::kPerformanceNtuple.id, &arrdat.ntree);
   }
 }
 
@@ -99,7 +99,7 @@ void check_purity(const int32_t& ntree, const float* score, const EventTail* tai
                tail.rtowall,
                score[i - 1],
                tail.signal};
-    hfn_(&kProbabilityNtuple, &arrdat3.ntree);
+    hfn_(&format::kProbabilityNtuple.id, &arrdat3.ntree);
   }
 }
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "format/ntuple_schema.h"
 #include "format/rz_layout.h"
 #include "hbook_api/hbook_routines.h"
 #include "hbook_api/hbook_status.h"
 #include "output/file_replacement.h"
 #include "output/ntuple_file_plan.h"
-#include "output/ntuple_ids.h"
 #include "output/report_line.h"
 #include "output/run_file_check.h"
 #include "state/analysis_state.h"
@@ -24,31 +24,6 @@ constexpr std::string_view kFileName = "trelvander.ntp";
 constexpr std::string_view kNewFile = "N";
 constexpr std::string_view kNewExtendedFile = "NQE";  // quota from IQUEST(10)
 constexpr std::string_view kNoOption = " ";
-constexpr std::string_view kPerformanceTitle = "boosting performance";
-constexpr std::string_view kProbabilityTitle = "signal probability";
-
-constexpr size_t kTagLength = 10;  // each tag a 10-character field, blank padded
-constexpr std::string_view kPerformanceTags =
-    "ntree     "
-    "eff       "
-    "purity    "
-    "ratio     ";
-constexpr std::string_view kProbabilityTags =
-    "ntree     "
-    "energy    "
-    "radius    "
-    "rtowall   "
-    "boost     "
-    "signal    ";
-
-// The columns of an ntuple are its tags, one per word of its row buffer.
-constexpr int32_t columns(std::string_view tags) {
-  return static_cast<int32_t>(tags.size() / kTagLength);
-}
-static_assert(kPerformanceTags.size() % kTagLength == 0 &&
-              kProbabilityTags.size() % kTagLength == 0);
-static_assert(columns(kPerformanceTags) * 4 == sizeof(Arrdat));
-static_assert(columns(kProbabilityTags) * 4 == sizeof(Arrdat3));
 
 // HCDIR's path, "//" and a directory name, made at compile time; handed
 // over as a copy because HCDIR may write to it.
@@ -68,11 +43,12 @@ void change_directory(DirectoryPath path) {
   hcdir_(path.text, kNoOption.data(), path.length, kNoOption.size());
 }
 
-void book(const int32_t& id, std::string_view title, std::string_view tags) {
+void book(const format::NtupleSchema& ntuple) {
   const int32_t buffer_words = 1024;
-  const int32_t nvar = columns(tags);
-  hbookn_(&id, title.data(), &nvar, kTop.data(), &buffer_words, tags.data(), title.size(),
-          kTop.size(), kTagLength);
+  const auto nvar = static_cast<int32_t>(ntuple.columns());
+  const format::TagFields tags = format::tag_fields(ntuple);
+  hbookn_(&ntuple.id, ntuple.title.data(), &nvar, kTop.data(), &buffer_words, tags.text.data(),
+          ntuple.title.size(), kTop.size(), format::kTagFieldChars);
 }
 
 void open_and_book() {
@@ -86,8 +62,7 @@ void open_and_book() {
   const std::string file = begin_replacement(std::string(kFileName), file_plan.bytes);
   hropen_(&unit, kTop.data(), file.c_str(), option.data(), &record_length, &status, kTop.size(),
           file.size(), option.size());
-  book(kPerformanceNtuple, kPerformanceTitle, kPerformanceTags);
-  book(kProbabilityNtuple, kProbabilityTitle, kProbabilityTags);
+  for (const format::NtupleSchema& ntuple : format::kNtuples) book(ntuple);
 }
 
 void write_and_close() {

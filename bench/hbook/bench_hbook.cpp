@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "format/ntuple_schema.h"
 #include "hbook/hbook_layer.h"
 #include "hbook_api/hbook_routines.h"
 
@@ -42,18 +43,19 @@ const RowPool pool;
 
 void open_run(const std::string& path, const char* option = "N") {
   hbook_layer_reset();
-  const int32_t store = 1000000, lun = 2, id10 = 10, id12 = 12, nvar10 = 4, nvar12 = 6,
-                nwbuff = 1024;
+  const int32_t store = 1000000, lun = 2, nwbuff = 1024;
   hlimit_(&store);
   char pawc[] = "//PAWC";
   hcdir_(pawc, " ", 6, 1);
   int32_t lrec = 1024, istat = 0;
   quest_[9] = 100000;  // the quota for "NQE"
   hropen_(&lun, "RWN", path.c_str(), option, &lrec, &istat, 3, path.size(), std::strlen(option));
-  hbookn_(&id10, "boosting performance", &nvar10, "RWN", &nwbuff,
-          "ntree     eff       purity    ratio     ", 20, 3, 10);
-  hbookn_(&id12, "signal probability", &nvar12, "RWN", &nwbuff,
-          "ntree     energy    radius    rtowall   boost     signal    ", 18, 3, 10);
+  for (const format::NtupleSchema& ntuple : format::kNtuples) {
+    const auto nvar = static_cast<int32_t>(ntuple.columns());
+    const format::TagFields tags = format::tag_fields(ntuple);
+    hbookn_(&ntuple.id, ntuple.title.data(), &nvar, "RWN", &nwbuff, tags.text.data(),
+            ntuple.title.size(), 3, format::kTagFieldChars);
+  }
 }
 
 void close_run() {
@@ -75,7 +77,7 @@ off_t file_size(const std::string& path) {
 void BM_AppendRow(benchmark::State& state) {
   const std::string path = bench_file("bench_append.ntp");
   open_run(path);
-  const int32_t id = 12;
+  const int32_t id = format::kProbabilityNtuple.id;
   size_t i = 0;
   for (auto _ : state) hfn_(&id, pool.row(i++));
   // Timing ends with the loop.
@@ -89,7 +91,7 @@ BENCHMARK(BM_AppendRow)->Iterations(5000000)->Unit(benchmark::kNanosecond);
 // kernel's work of taking the data left out.
 void BM_AppendRowNoDisk(benchmark::State& state) {
   open_run("/dev/null");
-  const int32_t id = 12;
+  const int32_t id = format::kProbabilityNtuple.id;
   size_t i = 0;
   for (auto _ : state) hfn_(&id, pool.row(i++));
   close_run();
@@ -106,7 +108,7 @@ void BM_FullSizeRun(benchmark::State& state) {
   off_t bytes = 0;
   for (auto _ : state) {
     open_run(path, "NQE");
-    const int32_t id10 = 10, id12 = 12;
+    const int32_t id10 = format::kPerformanceNtuple.id, id12 = format::kProbabilityNtuple.id;
     size_t i = 0;
     for (int scan = 0; scan < 100; ++scan) {
       for (int r = 0; r < 506; ++r) hfn_(&id10, pool.row(i++));

@@ -34,6 +34,9 @@ std::string path_of(const std::string& program) {
   if (program == "bdtgen") return BDTGEN_EXE;
   if (program == "ntpdump") return NTPDUMP_EXE;
   if (program == "ntpsummary") return NTPSUMMARY_EXE;
+  if (program == "bdtmodel") return BDTMODEL_EXE;
+  if (program == "bdtconvert") return BDTCONVERT_EXE;
+  if (program == "bdtscore") return BDTSCORE_EXE;
   return NTPPLOT_EXE;
 }
 
@@ -114,6 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
              {"--form=xml", "f.ntp"},
              2,
              "unknown format 'xml' (text, csv or tsv)"},
+        Call{
+            "BdtscoreHelp", "bdtscore", {"-h"}, 0, "Usage: bdtscore [OPTIONS] MODEL [EVENTS...]\n"},
+        Call{"BdtscoreVersion", "bdtscore", {"--version"}, 0, ""},
+        Call{"BdtscoreNoModel", "bdtscore", {"--threads=2"}, 2, "missing MODEL (a treeindex.dat)"},
+        Call{"BdtscoreBadThreads",
+             "bdtscore",
+             {"-j", "-1", "m.dat"},
+             2,
+             "invalid thread count '-1' (0 for every processor)"},
+        Call{"BdtscoreBadTrees",
+             "bdtscore",
+             {"--trees=10,,20", "m.dat"},
+             2,
+             "invalid tree count '' in --trees '10,,20' (counts 0 or more, comma-separated)"},
         Call{"NtpplotHelp", "ntpplot", {"--help"}, 0, "Usage: ntpplot "},
         Call{"NtpplotVersion", "ntpplot", {"--version"}, 0, ""},
         Call{"NtpplotUnknownShort", "ntpplot", {"-q", "f.ntp"}, 2, "unknown option '-q'"},
@@ -122,12 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
              "ntpplot",
              {"-la", "-lb", "f.ntp"},
              2,
-             "2 labels for 1 file"}),
+             "2 labels for 1 file"},
+        Call{"BdtmodelHelp", "bdtmodel", {"--help"}, 0, "Usage: bdtmodel [--format csv|tsv] MODEL"},
+        Call{"BdtmodelVersion", "bdtmodel", {"--version"}, 0, ""},
+        Call{"BdtmodelNoModel", "bdtmodel", {"--format=csv"}, 2, "no model given"},
+        Call{"BdtmodelBadFormat",
+             "bdtmodel",
+             {"--format", "xml", "m"},
+             2,
+             "--format xml: expected csv or tsv"},
+        Call{"BdtmodelBadTree",
+             "bdtmodel",
+             {"--dot=0", "m"},
+             2,
+             "--dot 0: expected a tree number, 1 or more"},
+        Call{"BdtmodelTwoViews",
+             "bdtmodel",
+             {"--dot=1", "--format=csv", "m"},
+             2,
+             "--format, --dot and --plot do not go together"},
+        Call{"BdtconvertHelp", "bdtconvert", {"-h"}, 0, "Usage: bdtconvert --to xgboost MODEL"},
+        Call{"BdtconvertVersion", "bdtconvert", {"--version"}, 0, ""},
+        Call{"BdtconvertNoForm",
+             "bdtconvert",
+             {"m", "o.json"},
+             2,
+             "no output form given (--to xgboost)"},
+        Call{"BdtconvertUnknownForm",
+             "bdtconvert",
+             {"-t", "onnx", "m", "o.json"},
+             2,
+             "--to onnx: the forms are: xgboost"},
+        Call{"BdtconvertOneOperand",
+             "bdtconvert",
+             {"--to=xgboost", "m"},
+             2,
+             "expected MODEL and OUT.json, got 1 operands"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A help or version text that cannot be written is a failure, said once.
 TEST(Programs, HelpToAFullOutputFails) {
-  for (const std::string program : {"bdtgen", "ntpdump", "ntpsummary", "ntpplot"}) {
+  for (const std::string program :
+       {"bdtgen", "ntpdump", "ntpsummary", "ntpplot", "bdtmodel", "bdtconvert", "bdtscore"}) {
     if (path_of(program).empty()) continue;
     for (const char* request : {"--help", "--version"}) {
       test::ScratchDir dir;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "format/ntuple_schema.h"
 #include "output/ntuple_file_plan.h"
 
 namespace bdt::test {
@@ -103,7 +104,6 @@ void expect_complete_sequence(const Recorded& r, const ScratchDir& dir, const ch
   // The event count line and the four header lines come before HROPEN.
   size_t header_end = 0;
   for (int line = 0; line < 5; ++line) header_end = out.find('\n', header_end) + 1;
-  const std::string tag_fields = "\"ntree     eff       purity    ratio     \"";
   ASSERT_GE(r.calls.size(), 8u);
   EXPECT_EQ(r.calls[0], "HLIMIT 1000000");
   EXPECT_EQ(r.calls[1], "HCDIR \"//PAWC\" \" \"");
@@ -112,10 +112,12 @@ void expect_complete_sequence(const Recorded& r, const ScratchDir& dir, const ch
       MatchesRegex(std::string("HROPEN 2 \"RWN\" \"trelvander\\.ntp\\.tmp-[a-z0-9]{6}\" \"") +
                    option + "\" 1024 IQUEST\\(10\\)=" + std::to_string(iquest10) +
                    " exists=yes stdout=" + std::to_string(header_end)));
-  EXPECT_EQ(r.calls[3], "HBOOKN 10 \"boosting performance\" 4 \"RWN\" 1024 " + tag_fields);
-  EXPECT_EQ(r.calls[4],
-            "HBOOKN 12 \"signal probability\" 6 \"RWN\" 1024 "
-            "\"ntree     energy    radius    rtowall   boost     signal    \"");
+  for (size_t i = 0; i < format::kNtuples.size(); ++i) {
+    const format::NtupleSchema& nt = format::kNtuples[i];
+    EXPECT_EQ(r.calls[3 + i], "HBOOKN " + std::to_string(nt.id) + " \"" + std::string(nt.title) +
+                                  "\" " + std::to_string(nt.columns()) + " \"RWN\" 1024 \"" +
+                                  std::string(format::tag_fields(nt).view()) + "\"");
+  }
   const size_t n = r.calls.size();
   EXPECT_EQ(r.calls[n - 3], "HCDIR \"//RWN\" \" \"");
   EXPECT_EQ(r.calls[n - 2], "HROUT 0 \" \"");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/support/run_program.h"
@@ -48,11 +49,14 @@ std::string damage(std::string text, Lcg& rng) {
 void expect_clean_outcome(const test::ProgramResult& r, const std::string& what) {
   ASSERT_LT(r.status, 128) << what << ": ended by signal " << r.status - 128 << "\n" << r.err;
   if (r.status == 0) {
-    // At most the warning about counts that the damage made disagree with the events.
-    if (!r.err.empty()) {
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\n" << r.err;
-      EXPECT_EQ(r.err.rfind("bdteval: warning: ", 0), 0u) << what << "\n" << r.err;
-    }
+    // At most warnings about what the damage made of the file (counts that
+    // disagree with the events, values after an event's 52nd, a negative
+    // count, lines run together), one line each.
+    std::istringstream lines(r.err);
+    int warnings = 0;
+    for (std::string line; std::getline(lines, line); ++warnings)
+      EXPECT_EQ(line.rfind("bdteval: warning: ", 0), 0u) << what << "\n" << r.err;
+    EXPECT_LE(warnings, 4) << what << "\n" << r.err;
   } else {
     EXPECT_EQ(r.status, 1) << what << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\n" << r.err;

@@ -43,6 +43,19 @@ std::string count_warning(const std::string& report) {
          " background; the efficiencies use the counts\n";
 }
 
+// Standard error without the warning about values after an event's 52nd
+// on its line, which some cases hold on purpose (user_mistakes_test checks
+// its text).
+std::string without_ignored_values_warning(const std::string& err) {
+  std::istringstream lines(err);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" values after an event's 52nd on ") == std::string::npos &&
+        line.find(" value after an event's 52nd on ") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}
+
 bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 
 class GoldenRun : public ::testing::TestWithParam<std::string> {};
@@ -70,7 +83,8 @@ TEST_P(GoldenRun, MatchesTheReferenceRun) {
   const int expected_status = std::stoi(test::read_file(golden / "expected.rc"));
   if (expected_status == 0) {
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, count_warning(test::read_file(golden / "expected.out")));
+    EXPECT_EQ(without_ignored_values_warning(result.err),
+              count_warning(test::read_file(golden / "expected.out")));
   } else {
     EXPECT_NE(result.status, 0);
     EXPECT_LT(result.status, 128) << "ended by a signal";

@@ -42,10 +42,51 @@ std::string last_line(const std::string& text) {
   return text.substr(text.rfind('\n', text.size() - 2) + 1);
 }
 
-std::string as_utf16le(const std::string& text) {
-  std::string out = "\xFF\xFE";
+std::string as_utf16le(const std::string& text, bool mark = true) {
+  std::string out = mark ? "\xFF\xFE" : "";
   for (char c : text) out += std::string{c, '\0'};
   return out;
+}
+
+std::string as_utf32(const std::string& text, bool big_endian, bool mark) {
+  const std::string zeros(3, '\0');
+  std::string out = !mark        ? ""
+                    : big_endian ? zeros.substr(1) + "\xFE\xFF"
+                                 : "\xFF\xFE" + zeros.substr(1);
+  for (char c : text) out += big_endian ? zeros + c : c + zeros;
+  return out;
+}
+
+// The events with their lines ending in carriage returns alone.
+std::string old_mac_line_ends(std::string text) {
+  for (char& c : text)
+    if (c == '\n') c = '\r';
+  return text;
+}
+
+// Five events of 52 values written with decimal commas: 104 items a line.
+std::string decimal_comma_events() {
+  std::string text = "3 2\n";
+  for (int e = 0; e < 5; ++e) {
+    for (int v = 0; v < 52; ++v) text += v % 2 ? " 2,25" : " 1,5";
+    text += "\n";
+  }
+  return text;
+}
+
+// The model with header field 9, tree_num (columns 90-99), set to n.
+std::string with_tree_num(std::string model, int n) {
+  std::string field = std::to_string(n);
+  model.replace(89, 10, std::string(10 - field.size(), ' ') + field);
+  return model;
+}
+
+// The events with the first value of the first event written with 5000
+// leading zeros.
+std::string long_first_value(const std::string& events) {
+  const size_t first = events.find('\n') + 1;
+  const size_t digits = events.find_first_not_of("-", first);
+  return events.substr(0, digits) + std::string(5000, '0') + events.substr(digits);
 }
 
 TEST(Requests, HelpAndVersionLeaveAFinishedRunAlone) {
@@ -108,6 +149,38 @@ std::vector<Mistake> mistakes() {
       {"EventsBeyondTheCounts", model, events + last_line(events), 0,
        "bdteval: warning: test.dat holds 6 events, its counts say 3 signal + 2 background" +
            counts},
+      {"Utf32Events", model, as_utf32(events, false, true), 1,
+       "bdteval: test.dat is UTF-32 text; save it as plain text (ASCII, or UTF-8 without a "
+       "byte-order mark) (test.dat, line 1, signal count: found \"\\xff\\xfe\\x00\\x003\\x00"
+       "\\x00\\x00\", expected an integer)\n"},
+      {"Utf32BigEndianWithoutMark", model, as_utf32(events, true, false), 1,
+       "bdteval: test.dat looks like UTF-32 text without a byte-order mark; save it as plain "
+       "text (ASCII, or UTF-8 without a byte-order mark) (test.dat, line 1, signal count: found "
+       "\"\\x00\\x00\\x003\\x00\\x00\\x00\", expected an integer)\n"},
+      {"Utf16WithoutMark", model, as_utf16le(events, false), 1,
+       "bdteval: test.dat looks like UTF-16 text without a byte-order mark; save it as plain "
+       "text (ASCII, or UTF-8 without a byte-order mark) (test.dat, line 1, signal count: found "
+       "\"3\\x00\", expected an integer)\n"},
+      // Read as the rules say, but not what the user meant: warnings.
+      {"DecimalCommas", model, decimal_comma_events(), 0,
+       "bdteval: warning: test.dat: 260 values after an event's 52nd on 5 lines were not read "
+       "(the rest of the line holding an event's 52nd value is skipped; a decimal comma, as in "
+       "1,5, makes two values of one)\n"},
+      {"CarriageReturnsOnly", model, old_mac_line_ends(events), 0,
+       "bdteval: warning: test.dat has carriage returns but no line feed: it reads as one line, "
+       "the counts', and no events (save it with Unix or DOS line ends)\n"
+       "bdteval: warning: test.dat holds 0 events, its counts say 3 signal + 2 background" +
+           counts},
+      {"NegativeCount", model, "3 -2" + events.substr(events.find('\n')), 0,
+       "bdteval: warning: test.dat, line 1: the background count is negative (-2); it is used "
+       "as it stands\n"
+       "bdteval: warning: test.dat holds 5 events, its counts say 3 signal + -2 background" +
+           counts},
+      {"NegativeTreeNum", with_tree_num(model, -3), events, 0,
+       "bdteval: warning: treeindex.dat, line 1, field 9 (columns 90-99): tree_num is -3, below "
+       "0: read as a model without trees\n"},
+      // A valid number however long is read.
+      {"LongNumber", model, long_first_value(events), 0, ""},
       // A plain mistake in the first line is reported as it is.
       {"BadCount", model, "three 2\n" + events.substr(events.find('\n') + 1), 1,
        "bdteval: test.dat, line 1, signal count: found \"three\", expected an integer\n"},

@@ -19,6 +19,13 @@ void call_hcdir(const char* path) {
 
 }  // namespace
 
+void book(const format::NtupleSchema& ntuple) {
+  const int32_t nvar = static_cast<int32_t>(ntuple.columns()), nwbuff = 1024;
+  const format::TagFields tags = format::tag_fields(ntuple);
+  hbookn_(&ntuple.id, ntuple.title.data(), &nvar, "RWN", &nwbuff, tags.text.data(),
+          ntuple.title.size(), 3, format::kTagFieldChars);
+}
+
 LayerRun::LayerRun(const std::string& path, std::string_view option, int32_t quota) {
   hbook_layer_reset();
   hbook::pin_clock(2030, 1, 1, 12, 0);
@@ -30,11 +37,7 @@ LayerRun::LayerRun(const std::string& path, std::string_view option, int32_t quo
   if (quota != 0) quest_[9] = quota;
   hropen_(&lun, "RWN", path.c_str(), option.data(), &lrec, &open_status_, 3, path.size(),
           option.size());
-  const int32_t id10 = 10, id12 = 12, nvar10 = 4, nvar12 = 6, nwbuff = 1024;
-  const char tags10[] = "ntree     eff       purity    ratio     ";
-  const char tags12[] = "ntree     energy    radius    rtowall   boost     signal    ";
-  hbookn_(&id10, "boosting performance", &nvar10, "RWN", &nwbuff, tags10, 20, 3, 10);
-  hbookn_(&id12, "signal probability", &nvar12, "RWN", &nwbuff, tags12, 18, 3, 10);
+  for (const format::NtupleSchema& ntuple : format::kNtuples) book(ntuple);
 }
 
 void LayerRun::fill(int32_t id, const float* row) { hfn_(&id, row); }

@@ -6,10 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "format/ntuple_schema.h"
 #include "golden_rows.h"
 #include "tests/support/scratch_dir.h"
 
 namespace bdt::hbook::test {
+
+// HBOOKN of `ntuple` in //RWN, with the arguments the program passes.
+void book(const format::NtupleSchema& ntuple);
 
 class LayerRun {
  public:

@@ -39,9 +39,8 @@ struct MisuseCase {
 // gtest names the case instead of dumping its bytes.
 void PrintTo(const MisuseCase& c, std::ostream* os) { *os << c.name; }
 
-const int32_t kLun = 2, kStore = 1000000, kNvar4 = 4, kNvar5 = 5, kNwbuff = 1024;
-const int32_t kId10 = 10, kId11 = 11;
-const char kTags10[] = "ntree     eff       purity    ratio     ";
+const int32_t kLun = 2, kStore = 1000000, kNvar5 = 5, kNwbuff = 1024;
+const int32_t kId10 = format::kPerformanceNtuple.id, kId11 = 11;
 
 void open_file(const std::string& path, const char* top, const char* option, int32_t lrec) {
   int32_t istat = 0;
@@ -70,10 +69,7 @@ std::string run_with(const MisuseCase& misuse, const std::string& scratch,
   at(Stage::kBeforeOpen);
   open_file(path, "RWN", "N", 1024);
   at(Stage::kBeforeBooking);
-  const int32_t id12 = 12, nvar6 = 6;
-  hbookn_(&kId10, "boosting performance", &kNvar4, "RWN", &kNwbuff, kTags10, 20, 3, 10);
-  const char tags12[] = "ntree     energy    radius    rtowall   boost     signal    ";
-  hbookn_(&id12, "signal probability", &nvar6, "RWN", &kNwbuff, tags12, 18, 3, 10);
+  for (const format::NtupleSchema& ntuple : format::kNtuples) book(ntuple);
   at(Stage::kAfterBooking);
   for (const RowCall& r : rows) {
     float row[6];
@@ -136,14 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         MisuseCase{"hbookn_wrong_columns", Stage::kBeforeBooking, "HBOOKN",
                    [](const std::string&) {
-                     hbookn_(&kId10, "boosting performance", &kNvar5, "RWN", &kNwbuff,
-                             "a         b         c         d         e         ", 20, 3, 10);
+                     const std::string_view title = format::kPerformanceNtuple.title;
+                     hbookn_(&kId10, title.data(), &kNvar5, "RWN", &kNwbuff,
+                             "a         b         c         d         e         ", title.size(), 3,
+                             format::kTagFieldChars);
                    }},
         MisuseCase{"hbookn_existing_id", Stage::kAfterBooking, "HBOOKN",
-                   [](const std::string&) {
-                     hbookn_(&kId10, "boosting performance", &kNvar4, "RWN", &kNwbuff, kTags10, 20,
-                             3, 10);
-                   }},
+                   [](const std::string&) { book(format::kPerformanceNtuple); }},
         MisuseCase{"hfn_unknown_id", Stage::kAfterRows, "HFN",
                    [](const std::string&) {
                      const float row[6] = {1};

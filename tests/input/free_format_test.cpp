@@ -242,5 +242,33 @@ TEST(FreeFormat, LongItemsAreReadAsTheyCome) {
   }
 }
 
+// What the rest of a line held once a read of two values ends there.
+TEST(FreeFormat, TheRestOfTheLineIsCounted) {
+  struct Case {
+    const char* text;
+    int64_t values;
+    bool line_feed, carriage_return;
+  };
+  for (const Case& c : {Case{"1 2\n9", 0, true, false}, Case{"1 2    \n9", 0, true, false},
+                        Case{"1 2\r\n9", 0, true, true}, Case{"1 2 3 4,5\n9", 3, true, false},
+                        Case{"1 2,,x\n", 1, true, false}, Case{"1 2 / 3 4\n", 0, true, false},
+                        Case{"1 / 3 4\n", 0, true, false}, Case{"1 2 3/4 5\n", 1, true, false},
+                        Case{"4*7 8\n", 3, true, false}, Case{"1 2 3", 1, false, false},
+                        Case{"1 2\r3 4\r", 2, false, true}}) {
+    test::ScratchDir dir;
+    dir.write("in.txt", c.text);
+    TextFile file;
+    ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
+    FreeFormatReader reader(file);
+    reader.begin_read();
+    float values[2];
+    reader.read_reals(values, 2);
+    const FreeFormatReader::LineRest rest = reader.end_read();
+    EXPECT_EQ(rest.values, c.values) << c.text;
+    EXPECT_EQ(rest.line_feed, c.line_feed) << c.text;
+    EXPECT_EQ(rest.carriage_return, c.carriage_return) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace bdt

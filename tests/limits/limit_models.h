@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/limits/limit_run.h"
@@ -122,15 +123,20 @@ inline Events banded_events(int64_t count, const std::string& nsig, const std::s
 inline void expect_computed(const ModelText& model, const Events& ev) {
   const auto run = test::run_on(test::model_file(model), test::event_file(ev));
   ASSERT_EQ(run.result.status, 0) << run.result.err;
-  // Counts that disagree with the events read are worth a warning, nothing else is.
+  // Negative counts, and counts that disagree with the events read, are
+  // worth a warning each, nothing else is.
   const long long events = static_cast<long long>(ev.values.size());
-  if (std::stoll(ev.nsig) + std::stoll(ev.nbkgd) == events) {
-    EXPECT_EQ(run.result.err, "");
-  } else {
-    EXPECT_EQ(run.result.err, "bdteval: warning: test.dat holds " + std::to_string(events) +
-                                  " events, its counts say " + ev.nsig + " signal + " + ev.nbkgd +
-                                  " background; the efficiencies use the counts\n");
-  }
+  std::string warnings;
+  for (const auto& [what, count] :
+       {std::pair{"signal", ev.nsig}, std::pair{"background", ev.nbkgd}})
+    if (std::stoll(count) < 0)
+      warnings += std::string("bdteval: warning: test.dat, line 1: the ") + what +
+                  " count is negative (" + count + "); it is used as it stands\n";
+  if (std::stoll(ev.nsig) + std::stoll(ev.nbkgd) != events)
+    warnings += "bdteval: warning: test.dat holds " + std::to_string(events) +
+                " events, its counts say " + ev.nsig + " signal + " + ev.nbkgd +
+                " background; the efficiencies use the counts\n";
+  EXPECT_EQ(run.result.err, warnings);
   const test::Ntuples want = test::expected_ntuples(model, ev);
   test::expect_same_rows(run.ntuples, want);
   int positive = 0;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "format/ntuple_schema.h"
 #include "hbook_api/hbook_routines.h"
-#include "output/ntuple_ids.h"
 #include "output/report_line.h"
 #include "scoring/nan_order.h"
 #include "state/analysis_state.h"
@@ -88,13 +88,13 @@ void reference_check_purity(const int32_t& ntree, const float* score) {
           .real(ratio)
           .print();
     arrdat = {static_cast<float>(ntree), eff, purity, ratio};
-    hfn_(&kPerformanceNtuple, &arrdat.ntree);
+    hfn_(&format::kPerformanceNtuple.id, &arrdat.ntree);
   }
 
   for (int32_t i = 1; i <= testinfo.nevt_test; ++i) {
     const float* event = inputdat.evt_var[i - 1];
     arrdat3 = {static_cast<float>(ntree), event[49], event[50], event[51], score[i - 1], event[53]};
-    hfn_(&kProbabilityNtuple, &arrdat3.ntree);
+    hfn_(&format::kProbabilityNtuple.id, &arrdat3.ntree);
   }
 }
 

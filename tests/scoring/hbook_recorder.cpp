@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "format/ntuple_schema.h"
 #include "hbook_api/hbook_routines.h"
-#include "output/ntuple_ids.h"
 
 namespace bdt::test {
 
@@ -24,7 +24,9 @@ void hropen_(const int32_t*, const char*, const char*, const char*, int32_t*, in
 void hbookn_(const int32_t*, const char*, const int32_t*, const char*, const int32_t*, const char*,
              size_t, size_t, size_t) {}
 void hfn_(const int32_t* id, const float* row) {
-  const size_t columns = *id == bdt::kPerformanceNtuple ? 4 : 6;
+  const size_t columns = *id == bdt::format::kPerformanceNtuple.id
+                             ? bdt::format::kPerformanceNtuple.columns()
+                             : bdt::format::kProbabilityNtuple.columns();
   bdt::test::NtupleRow r{*id, std::vector<uint32_t>(columns)};
   std::memcpy(r.bits.data(), row, columns * sizeof(float));
   bdt::test::hbook_rows().push_back(std::move(r));

@@ -94,11 +94,12 @@ void report_salvage(const std::string& path, const Completeness& completeness) {
                    path.c_str(), id.c_str());
       continue;
     }
-    const std::string buffers = u.complete_buffers == u.buffer_keys
-                                    ? "all " + std::to_string(u.buffer_keys) + " of its row buffers"
-                                    : std::to_string(u.complete_buffers) + " of its " +
-                                          std::to_string(u.buffer_keys) + " row buffers; buffer " +
-                                          std::to_string(u.complete_buffers + 1) + " is damaged";
+    const std::string buffers =
+        u.complete_buffers == u.buffer_keys
+            ? "all " + std::to_string(u.buffer_keys) + " of its row buffers"
+            : std::to_string(u.complete_buffers) + " of its " + std::to_string(u.buffer_keys) +
+                  " row buffers; buffer " + std::to_string(u.complete_buffers + 1) +
+                  (completeness.cut_short ? " is damaged or cut off" : " is damaged");
     std::fprintf(stderr, "ntpdump: %s: salvaged %llu rows of ntuple %s (%s); the rest is lost\n",
                  path.c_str(), static_cast<unsigned long long>(u.salvaged_rows), id.c_str(),
                  buffers.c_str());

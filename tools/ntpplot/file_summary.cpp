@@ -14,10 +14,11 @@
 namespace bdt::plot {
 namespace {
 
-const ntp::NtupleInfo& ntuple(const ntp::NtupleFile& file, int id, const char* what) {
-  const ntp::NtupleInfo* nt = file.find(id);
+const ntp::NtupleInfo& ntuple(const ntp::NtupleFile& file, const format::NtupleSchema& schema) {
+  const ntp::NtupleInfo* nt = file.find(schema.id);
   if (nt == nullptr) {
-    throw ntp::Error("no ntuple " + std::to_string(id) + " (" + what + ") in this file");
+    throw ntp::Error("no ntuple " + std::to_string(schema.id) + " (" + std::string(schema.title) +
+                     ") in this file");
   }
   return *nt;
 }
@@ -40,7 +41,7 @@ void for_each_row(const ntp::NtupleFile& file, const ntp::NtupleInfo& nt, Visit 
 // The purity curves: the rows of ntuple 10's scans at the drawn tree counts
 // (the first scan of each).
 void summarise_scans(const ntp::NtupleFile& file, FileSummary& out) {
-  const ntp::NtupleInfo& nt = ntuple(file, performance_ntuple, "boosting performance");
+  const ntp::NtupleInfo& nt = ntuple(file, kPerformanceNtuple);
   const std::size_t c_ntree = column(nt, "ntree"), c_eff = column(nt, "eff"),
                     c_purity = column(nt, "purity"), c_ratio = column(nt, "ratio");
   std::set<double> wanted(out.drawn_ntrees.begin(), out.drawn_ntrees.end());
@@ -64,7 +65,7 @@ void summarise_scans(const ntp::NtupleFile& file, FileSummary& out) {
 
 void summarise_scores(const ntp::NtupleFile& file, const SummaryOptions& options,
                       FileSummary& out) {
-  const ntp::NtupleInfo& nt = ntuple(file, events_ntuple, "signal probability");
+  const ntp::NtupleInfo& nt = ntuple(file, kEventsNtuple);
   const std::size_t c_ntree = column(nt, "ntree"), c_boost = column(nt, "boost"),
                     c_signal = column(nt, "signal");
   if (nt.entries == 0) return;

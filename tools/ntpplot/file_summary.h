@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "format/ntuple_schema.h"
 #include "tools/ntpplot/performance.h"
 #include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpsummary/run_summary.h"
 
 namespace bdt::plot {
 
-inline constexpr int performance_ntuple = 10;
-inline constexpr int events_ntuple = summary::score_ntuple;
+inline constexpr const format::NtupleSchema& kPerformanceNtuple = format::kPerformanceNtuple;
+inline constexpr const format::NtupleSchema& kEventsNtuple = summary::kScoreNtuple;
 
 // Where a ROC curve rests on fewer selected background events than this,
 // the figure marks it: its efficiencies are then a matter of a few events.

@@ -32,11 +32,16 @@ std::string key_name(int32_t id, int32_t number);  // "(10,3)"
 
 class Directory {
  public:
-  // Reads and checks the directory; throws ntp::Error on any inconsistency.
-  explicit Directory(const RecordStore& store);
+  // Reads and checks the directory; throws ntp::Error on any inconsistency,
+  // except, with `truncated_file`, that of records in use past the end of
+  // the file (to salvage what a truncated file still holds).
+  explicit Directory(const RecordStore& store, bool truncated_file = false);
 
   uint32_t format_version() const { return format_version_; }
   uint64_t record_count() const { return record_count_; }
+  // The records the directory says are in use (2..records_in_use()).
+  uint64_t records_in_use() const { return records_in_use_; }
+  bool truncated() const { return records_in_use_ > record_count_; }
   const std::vector<uint64_t>& directory_records() const { return records_; }  // sorted
   bool is_directory_record(uint64_t record) const;
 
@@ -66,6 +71,8 @@ class Directory {
 
   uint32_t format_version_ = 0;
   uint64_t record_count_ = 0;
+  uint64_t records_in_use_ = 0;
+  bool truncated_file_ = false;
   std::vector<uint32_t> words_;
   std::vector<uint64_t> records_;
   std::vector<Key> keys_;

@@ -47,6 +47,7 @@ std::string buffers_text(uint64_t n) {
 
 std::string Completeness::message() const {
   std::string text = "incomplete file: ";
+  if (unfinished.empty()) text += "every ntuple has its final header";
   for (std::size_t i = 0; i < unfinished.size(); ++i) {
     const UnfinishedNtuple& u = unfinished[i];
     text += i == 0 ? "" : "; ";
@@ -58,7 +59,11 @@ std::string Completeness::message() const {
               "), not the final one, and " + buffers_text(u.buffer_keys);
     }
   }
-  if (quota_reached) {
+  if (cut_short) {
+    text += "; the file is cut short: it has " + std::to_string(cut_short->first) +
+            " whole records of the " + std::to_string(cut_short->second) +
+            " its directory says are in use";
+  } else if (quota_reached) {
     text += "; the file ends at record " + std::to_string(quota_reached->first) +
             ", the last its record quota of " + std::to_string(quota_reached->second) +
             " allows: the writing run outgrew the quota and lost everything it wrote after that";

@@ -35,8 +35,11 @@ struct Completeness {
   // Set when no further record could be allocated: records in use (the
   // highest record) and the quota.
   std::optional<std::pair<uint64_t, uint64_t>> quota_reached;
+  // Set for a file cut short: the whole records it has, and the records its
+  // directory says are in use.
+  std::optional<std::pair<uint64_t, uint64_t>> cut_short;
 
-  bool whole() const { return unfinished.empty(); }
+  bool whole() const { return unfinished.empty() && !cut_short; }
   // One line: what is missing and why, e.g. "incomplete file: ntuple 12 has
   // only the header of its first buffer flush ...".
   std::string message() const;

@@ -28,12 +28,25 @@ NtupleFile NtupleFile::from_memory(std::span<const std::byte> bytes, Unfinished 
 }
 
 NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source, Unfinished unfinished)
-    : source_(std::move(source)), store_(checked(source_)), directory_(store_) {
-  check_directory(store_, directory_);
+    : source_(std::move(source)),
+      store_(checked(source_), unfinished == Unfinished::salvage),
+      directory_(store_, unfinished == Unfinished::salvage) {
+  // A file cut short (only ever accepted for salvage) lacks the records its
+  // directory accounts for, so the structure is not cross-checked; each
+  // object is still checked as it is read.
+  const bool cut_short = store_.cut_off() || directory_.truncated();
+  if (!cut_short) check_directory(store_, directory_);
   for (const Key& key : directory_.keys()) {
     // Buffers are hidden keys; a listing shows only the headers (ID, 0).
     if (key.number != 0 || (key.newest.flags & format::kHiddenKeyFlag) != 0) continue;
-    ntuples_.push_back(read_header(key));
+    if (!cut_short) {
+      ntuples_.push_back(read_header(key));
+      continue;
+    }
+    // The final header is written last, so a cut takes it first; the
+    // header of the first buffer flush, an older cycle, may still be there.
+    // With no header left, the ntuple's buffers are reported headerless.
+    if (auto header = newest_readable_header(key)) ntuples_.push_back(std::move(*header));
   }
   // HBOOK keeps its in-memory list ordered by ID, so that is the order the
   // real library lists a file in, whatever order the keys were created in.
@@ -41,6 +54,9 @@ NtupleFile::NtupleFile(std::unique_ptr<ByteSource> source, Unfinished unfinished
             [](const NtupleInfo& a, const NtupleInfo& b) { return a.id < b.id; });
 
   completeness_ = examine_completeness(directory_, ntuples_);
+  if (cut_short) {
+    completeness_.cut_short = std::pair{store_.record_count(), directory_.records_in_use()};
+  }
   for (const NtupleInfo& nt : ntuples_) {
     const bool unfinished_ntuple =
         std::any_of(completeness_.unfinished.begin(), completeness_.unfinished.end(),
@@ -79,16 +95,35 @@ void NtupleFile::salvage(UnfinishedNtuple& u) {
   u.salvaged_rows = nt.entries;
 }
 
-NtupleInfo NtupleFile::read_header(const Key& key) const {
+std::optional<NtupleInfo> NtupleFile::newest_readable_header(const Key& key) const {
+  // Cycles chain from the newest to the oldest. A damaged chain could loop,
+  // so it is followed no further than the directory has cycle entries.
+  ObjectLocation at = key.newest;
+  for (uint64_t step = 0; step < directory_.word_count(); ++step) {
+    try {
+      return read_header(key, at);
+    } catch (const Error&) {
+      if (at.previous == 0) return std::nullopt;
+      try {
+        at = directory_.cycle(at.previous, key);
+      } catch (const Error&) { return std::nullopt; }
+    }
+  }
+  return std::nullopt;
+}
+
+NtupleInfo NtupleFile::read_header(const Key& key) const { return read_header(key, key.newest); }
+
+NtupleInfo NtupleFile::read_header(const Key& key, const ObjectLocation& at) const {
   const std::string what = "header key " + key_name(key.id, 0);
   std::vector<uint32_t> object;
-  read_object(store_, directory_, key.newest, store_.record_count() * record_words, what, object);
+  read_object(store_, directory_, at, store_.record_count() * record_words, what, object);
   std::vector<Bank> banks;
   parse_banks(object, what, banks);
   const Bank* hidn = find_bank(banks, format::kHidn);
   if (hidn == nullptr) throw Error(what + " has no HIDN bank");
   NtupleInfo info = decode_ntuple_header(key.id, *hidn);
-  info.header = key.newest;
+  info.header = at;
   // Every buffer has a key of its own.
   if (info.buffers_on_disk > directory_.keys().size()) {
     throw Error("HIDN of ntuple " + std::to_string(key.id) + ": " +

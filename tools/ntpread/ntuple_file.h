@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ class NtupleFile {
  private:
   friend class RowReader;
   NtupleInfo read_header(const Key& key) const;
+  NtupleInfo read_header(const Key& key, const ObjectLocation& cycle) const;
+  // The newest cycle of a header key that reads back, if any.
+  std::optional<NtupleInfo> newest_readable_header(const Key& key) const;
   void salvage(UnfinishedNtuple& unfinished);
 
   std::unique_ptr<ByteSource> source_;

@@ -7,11 +7,13 @@
 
 namespace bdt::ntp {
 
-RecordStore::RecordStore(const ByteSource& source)
+RecordStore::RecordStore(const ByteSource& source, bool partial_last_record)
     : source_(source), record_count_(source.size() / record_bytes) {
-  if (source.size() % record_bytes != 0) {
+  cut_off_ = source.size() % record_bytes != 0;
+  if (cut_off_ && !partial_last_record) {
     throw Error("file size " + std::to_string(source.size()) +
-                " bytes is not a whole number of 4096-byte records (truncated?)");
+                " bytes is not a whole number of 4096-byte records (truncated? ntpdump --salvage "
+                "recovers its whole row buffers)");
   }
 }
 

@@ -16,10 +16,13 @@ inline constexpr uint64_t record_bytes = format::kRecordBytes;
 
 class RecordStore {
  public:
-  // Throws ntp::Error unless the source is a whole number of records.
-  explicit RecordStore(const ByteSource& source);
+  // Throws ntp::Error unless the source is a whole number of records; with
+  // `partial_last_record`, a cut-off last record is ignored instead (to
+  // salvage what a truncated file still holds).
+  explicit RecordStore(const ByteSource& source, bool partial_last_record = false);
 
   uint64_t record_count() const { return record_count_; }
+  bool cut_off() const { return cut_off_; }  // a partial last record was ignored
 
   // Reads out.size() words starting at word `word` of record `record` and
   // running on through the following records; converts them to host order.
@@ -28,6 +31,7 @@ class RecordStore {
  private:
   const ByteSource& source_;
   uint64_t record_count_;
+  bool cut_off_ = false;
 };
 
 }  // namespace bdt::ntp

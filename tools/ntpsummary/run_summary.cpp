@@ -96,10 +96,10 @@ void for_each_scan(const ntp::NtupleFile& file, const ntp::NtupleInfo& nt, OnSca
 }  // namespace
 
 RunSummary summarise_run(const ntp::NtupleFile& file, const ScanHook& hook) {
-  const ntp::NtupleInfo* nt = file.find(score_ntuple);
+  const ntp::NtupleInfo* nt = file.find(kScoreNtuple.id);
   if (nt == nullptr) {
-    throw ntp::Error("no ntuple " + std::to_string(score_ntuple) +
-                     " (signal probability) in this file");
+    throw ntp::Error("no ntuple " + std::to_string(kScoreNtuple.id) + " (" +
+                     std::string(kScoreNtuple.title) + ") in this file");
   }
   RunSummary run;
   for_each_scan(file, *nt, [&](double ntree, const ScanScores& scores, uint64_t digest) {

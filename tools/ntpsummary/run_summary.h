@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "format/ntuple_schema.h"
 #include "tools/ntpread/ntuple_file.h"
 #include "tools/ntpsummary/delong.h"
 #include "tools/ntpsummary/scan_analysis.h"
 
 namespace bdt::summary {
 
-inline constexpr int score_ntuple = 12;
+// The ntuple of the event scores, one row per event at every cut scan.
+inline constexpr const format::NtupleSchema& kScoreNtuple = format::kProbabilityNtuple;
 
 // The index of the column whose tag is `name` (case-insensitive); throws
 // ntp::Error naming the ntuple when there is none.
