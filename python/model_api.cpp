@@ -81,32 +81,37 @@ py::array_t<float> event_rows(const py::handle& x) {
   return py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(a);
 }
 
+// None: all trees; anything with __index__ (int, NumPy integers): one count,
+// a 1-D result; otherwise a sequence of counts, one column each.
 std::vector<int32_t> tree_counts(const Model& model, const py::handle& trees, bool& one) {
-  std::vector<int32_t> counts;
-  one = trees.is_none() || py::isinstance<py::int_>(trees);
   if (trees.is_none()) {
-    counts.push_back(model.n_trees());
-  } else if (py::isinstance<py::int_>(trees) || py::isinstance<py::sequence>(trees) ||
-             py::isinstance<py::array>(trees)) {
-    const py::list items =
-        one ? py::list(py::make_tuple(trees)) : py::list(py::reinterpret_borrow<py::object>(trees));
-    for (const py::handle item : items) {
-      const py::object index = py::module_::import("operator").attr("index");
-      long long t;
-      try {
-        t = index(item).cast<long long>();
-      } catch (const py::error_already_set&) {
-        throw py::value_error("trees: " + py::repr(item).cast<std::string>() +
-                              " is not a tree count");
-      }
-      if (t < 0 || t > model.n_trees())
-        throw py::value_error("trees: " + std::to_string(t) + " outside 0.." +
-                              std::to_string(model.n_trees()) + ", the trees of the model");
-      counts.push_back(static_cast<int32_t>(t));
-    }
-  } else {
-    throw py::value_error("trees: expected None, a tree count or a sequence of them");
+    one = true;
+    return {model.n_trees()};
   }
+  const py::object index = py::module_::import("operator").attr("index");
+  const auto count = [&](const py::handle& item) {
+    long long t;
+    try {
+      t = index(item).cast<long long>();
+    } catch (const py::error_already_set&) {
+      throw py::value_error("trees: " + py::repr(item).cast<std::string>() +
+                            " is not a tree count");
+    }
+    if (t < 0 || t > model.n_trees())
+      throw py::value_error("trees: " + std::to_string(t) + " outside 0.." +
+                            std::to_string(model.n_trees()) + ", the trees of the model");
+    return static_cast<int32_t>(t);
+  };
+  // A NumPy array has __index__, which only a 0-d integer array answers.
+  const bool array = py::isinstance<py::array>(trees);
+  one = array ? py::reinterpret_borrow<py::array>(trees).ndim() == 0
+              : py::hasattr(trees, "__index__");
+  if (one) return {count(trees)};
+  if (!py::isinstance<py::sequence>(trees) && !py::isinstance<py::array>(trees))
+    throw py::value_error("trees: expected None, a tree count or a sequence of them");
+  std::vector<int32_t> counts;
+  for (const py::handle item : py::reinterpret_borrow<py::object>(trees))
+    counts.push_back(count(item));
   return counts;
 }
 

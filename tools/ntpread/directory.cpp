@@ -1,9 +1,11 @@
 #include "tools/ntpread/directory.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <span>
 
+#include "format/directory_entries.h"
 #include "format/file_format.h"
 #include "tools/ntpread/ntp_error.h"
 
@@ -31,29 +33,29 @@ class DirWords {
 };
 
 ObjectLocation decode_cycle(const DirWords& d, uint64_t p, uint32_t version, const Key& key) {
+  CycleWords w{};
+  for (uint32_t i = 0; i < cycle_words(version); ++i) w[i] = d[p + i];
+  const CycleEntry e = format::decode_cycle(w, version);
+  if (version == kFormatExtended && e.id != std::bit_cast<uint32_t>(key.id)) {
+    throw Error("cycle entry at " + word_text(p) + " belongs to ID " + std::to_string(e.id) +
+                ", not to key " + key_name(key.id, key.number));
+  }
   ObjectLocation loc;
   loc.directory_word = p;
-  loc.flags = d[p + 1] & kCycleFlagsMask;
-  if (version == kFormatDefault) {
-    loc.previous = d[p] & kLowHalfWord;
-    loc.continuation_record = d[p] >> kHalfWordShift;
-    loc.first_record = d[p + 2] >> kHalfWordShift;
-    loc.first_word = d[p + 2] & kLowHalfWord;
-    loc.length = d[p + 3] & kLowTwentyBits;
-    loc.cycle = d[p + 3] >> kCycleNumberShift;
-  } else {
-    loc.previous = d[p];
-    loc.first_record = d[p + 2];
-    loc.first_word = d[p + 3] & kLowTwentyBits;
-    loc.cycle = d[p + 3] >> kCycleNumberShift;
-    loc.length = d[p + 4];
-    loc.continuation_record = d[p + 5];
-    if (d[p + 6] != std::bit_cast<uint32_t>(key.id)) {
-      throw Error("cycle entry at " + word_text(p) + " belongs to ID " + std::to_string(d[p + 6]) +
-                  ", not to key " + key_name(key.id, key.number));
-    }
-  }
+  loc.flags = e.date_and_flags & kCycleFlagsMask;
+  loc.previous = e.previous;
+  loc.continuation_record = e.continuation_record;
+  loc.first_record = e.first_record;
+  loc.first_word = e.first_word;
+  loc.length = e.length;
+  loc.cycle = e.cycle;
   return loc;
+}
+
+KeyEntry key_entry(const DirWords& d, uint64_t k) {
+  std::array<uint32_t, kKeyEntryWords> w{};
+  for (uint32_t i = 0; i < kKeyEntryWords; ++i) w[i] = d[k + i];
+  return decode_key(w);
 }
 
 uint64_t index_key(int32_t id, int32_t number) {
@@ -174,10 +176,11 @@ void Directory::read_keys() {
   const uint64_t entry_words = cycle_words(format_version_);
   keys_.reserve(key_count);
   for (uint64_t k = lk; k < lf; k += kKeyEntryWords) {
-    const uint64_t p = d[k + kKeyNewestCycle];
+    const KeyEntry entry = key_entry(d, k);
+    const uint64_t p = entry.newest_cycle;
     Key key;
-    key.id = std::bit_cast<int32_t>(d[k + kKeyId]);
-    key.number = std::bit_cast<int32_t>(d[k + kKeyNumber]);
+    key.id = std::bit_cast<int32_t>(entry.id);
+    key.number = std::bit_cast<int32_t>(entry.number);
     // A deleted key leaves the table (the keys after it move down), so an
     // entry without a cycle is damage.
     if (p == 0) {
