@@ -142,13 +142,13 @@ py::dict from_sklearn(const py::object& clf, const py::object& path_object, cons
   report["cuts_exact_on_data"] = result.cuts_exact_on_data;
   report["cuts_nearest"] = result.cuts_nearest;
   report["inexact_values"] = inexact_list;
-  report["fits_bdteval"] = trees_count <= max_trees && records <= max_nodes;
+  report["fits_bdteval"] = trees_count <= kMaxTrees && records <= kMaxNodes;
   if (!report["fits_bdteval"].cast<bool>())
     py::module_::import("warnings")
         .attr("warn")(path + ": " + std::to_string(trees_count) + " trees of " +
                       std::to_string(records) +
                       " node records: the bdteval program takes at most " +
-                      std::to_string(max_trees) + " trees of " + std::to_string(max_nodes) +
+                      std::to_string(kMaxTrees) + " trees of " + std::to_string(kMaxNodes) +
                       " records (bdteval.Model and bdtscore take any size)");
   return report;
 }

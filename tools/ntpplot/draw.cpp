@@ -115,7 +115,7 @@ void ratio_panel(const FileSummary& s, const Box& box) {
   footnote(line++, "markers: the signal efficiency kept");
   if (axis.zeros_clipped) footnote(line++, "log scale: a ratio of 0 is drawn on the bottom edge");
   if (any_few) {
-    footnote(line, "hollow: fewer than " + std::to_string(few_background_events) +
+    footnote(line, "hollow: fewer than " + std::to_string(kFewBackgroundEvents) +
                        " background events selected");
   }
 }
@@ -131,7 +131,7 @@ void roc_panel(const FileSummary& s, const Box& box) {
   footnote(0, "legend above: (ROC integral)");
   if (any_dashed) {
     footnote(1,
-             "dashed: < " + std::to_string(few_background_events) + " background events selected");
+             "dashed: < " + std::to_string(kFewBackgroundEvents) + " background events selected");
   }
 }
 

@@ -82,7 +82,7 @@ bool Directory::is_directory_record(uint64_t record) const {
 // Assembles the directory array from record 2 and the records it lists,
 // checking the header words that say how big it is and where its parts are.
 void Directory::load_words(const RecordStore& store) {
-  std::vector<uint32_t> first(record_words);
+  std::vector<uint32_t> first(format::kRecordWords);
   store.read_words(kFirstDirectoryRecord, 1, first);
   auto h = [&](uint64_t w) { return first[w - 1]; };
 
@@ -96,7 +96,7 @@ void Directory::load_words(const RecordStore& store) {
                 std::to_string(format_version_) + " is not supported (0 or 1)");
   }
   const uint64_t ld = h(kDirLd);
-  if (ld <= kDirHeaderWords || ld >= record_words) {
+  if (ld <= kDirHeaderWords || ld >= format::kRecordWords) {
     throw Error(word_text(kDirLd) + " (LD) is " + std::to_string(ld) + ", not inside record 2");
   }
   const uint64_t nrd = h(ld);
@@ -105,7 +105,7 @@ void Directory::load_words(const RecordStore& store) {
                 " directory records; the file has " + std::to_string(record_count_) + " records");
   }
   const uint64_t le = h(kDirLe);
-  if (le != nrd * record_words) {
+  if (le != nrd * format::kRecordWords) {
     throw Error(word_text(kDirLe) + " (LE) is " + std::to_string(le) + ", expected " +
                 std::to_string(nrd) + " records x 1024");
   }
@@ -134,8 +134,9 @@ void Directory::load_words(const RecordStore& store) {
                   std::to_string(rec) + ", outside 3.." + std::to_string(record_count_));
     }
     records_.push_back(rec);
-    store.read_words(rec, 1,
-                     std::span<uint32_t>(words).subspan((j - 1) * record_words, record_words));
+    store.read_words(
+        rec, 1,
+        std::span<uint32_t>(words).subspan((j - 1) * format::kRecordWords, format::kRecordWords));
   }
   std::sort(records_.begin(), records_.end());
   if (std::adjacent_find(records_.begin(), records_.end()) != records_.end()) {
@@ -155,7 +156,7 @@ void Directory::read_keys() {
                  std::to_string(lf) + " LC=" + std::to_string(lc) + " LE=" + std::to_string(le));
   };
   if (lb <= ld + nrd || lb + kBlockCreated > le) throw order_error("LB");
-  if (d[lb + kBlockRecordLength] != record_words) {
+  if (d[lb + kBlockRecordLength] != format::kRecordWords) {
     throw Error(word_text(lb + kBlockRecordLength) + " (record length) is " +
                 std::to_string(d[lb + kBlockRecordLength]) + ", not 1024");
   }
