@@ -234,9 +234,10 @@ ScoreDistributions distributions(const std::vector<EventRow>& rows, std::size_t 
 
 TEST(ScoreDistributions, LastScanOnlyNormalisedPerClass) {
   const std::vector<EventRow> rows = {
-      {10, -5, 1}, {10, 7, -1},                                  // an earlier scan: ignored
-      {20, -1, 1}, {20, 3, 1},     {20, 1, -1},  {20, kNaN, 1},  // the last scan
-      {20, 2, 0},  {20, kInf, -1}, {10, 100, 1}, {kNaN, 50, 1},  // never the last scan
+      {10, -5, 1},  {10, 7, -1},                                  // an earlier scan: ignored
+      {20, -1, 1},  {20, 3, 1},     {20, 1, -1},  {20, kNaN, 1},  // the last scan
+      {20, 2, 0},   {20, kInf, -1}, {10, 100, 1}, {kNaN, 50, 1},  // never the last scan
+      {20, 2, 0.5}, {20, 2, -2},  // labels other than +-1: no class, as ntpsummary counts them
   };
   const ScoreDistributions d = distributions(rows, 4);
   EXPECT_EQ(d.ntree, 20);
@@ -253,7 +254,7 @@ TEST(ScoreDistributions, LastScanOnlyNormalisedPerClass) {
   EXPECT_EQ(d.signal.entries(), 2u);
   EXPECT_EQ(d.background.entries(), 1u);
   EXPECT_EQ(d.non_finite, 2u);
-  EXPECT_EQ(d.unlabelled, 1u);
+  EXPECT_EQ(d.unlabelled, 3u);
 }
 
 TEST(ScoreDistributions, OneScoreValueGetsARangeAroundIt) {

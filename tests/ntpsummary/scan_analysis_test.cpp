@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <ostream>
 #include <random>
 #include <string>
@@ -73,6 +74,20 @@ TEST(SortKeys, AgreesWithStdSort) {
     std::sort(expected.begin(), expected.end());
     sort_keys(keys, scratch);
     EXPECT_EQ(keys, expected) << n << " keys, mask " << mask;
+  }
+}
+
+TEST(SortedOrder, IsAStableArgsort) {
+  std::mt19937 rng(9);
+  for (const auto& [n, mask] : std::vector<std::pair<std::size_t, uint32_t>>{
+           {0, ~0u}, {1, ~0u}, {7, 0x3u}, {5000, ~0u}, {5000, 0xF000000Fu}, {300, 0u}}) {
+    std::vector<uint32_t> keys(n);
+    for (uint32_t& k : keys) k = static_cast<uint32_t>(rng()) & mask;
+    std::vector<uint32_t> expected(n);
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    EXPECT_EQ(sorted_order(keys), expected) << n << " keys, mask " << mask;
   }
 }
 

@@ -39,7 +39,7 @@ constexpr Box bottom_box(int column) {
   constexpr PLFLT x0[] = {0.062, 0.390, 0.718}, width[] = {0.230, 0.230, 0.270};
   return {x0[column], x0[column] + width[column], 0.205, 0.410};
 }
-constexpr Box kStrip = {0.05, 0.975, 0.858, 0.925};
+constexpr Box kStrip = {0.04, 0.96, 0.858, 0.925};
 
 PLINT curve_colour(std::size_t i) {
   return static_cast<PLINT>(kCurve0 + std::min<std::size_t>(i, 5));
@@ -177,7 +177,7 @@ void summary_panel(const FileSummary& s, const Box& box) {
     std::string below = "   the best itself";
     if (*run.fewest != *run.best) {
       const summary::Difference& d = *run.to_best[*run.fewest];
-      below = "   " + fixed(d.delta, 5) + " +- " + fixed(d.error, 5) + " below";
+      below = "   " + fixed(d.delta, 6) + " +- " + fixed(d.error, 6) + " below";
     }
     lines = {
         {"Best scan: " + trees_text(best.ntree), kBlack},

@@ -121,7 +121,7 @@ void comparison_panel(const std::vector<LabelledRun>& runs) {
     if (i != *top) {
       const auto d = summary::compare_best(runs[*top].summary->run, run);
       const auto z = d->z();
-      lines.push_back({"   " + fixed(d->delta, 5) + " +- " + fixed(d->error, 5) + " below" +
+      lines.push_back({"   " + fixed(d->delta, 6) + " +- " + fixed(d->error, 6) + " below" +
                            (z ? " (z " + fixed(*z, 1) + ")" : "") +
                            (d->paired ? ", paired" : ", unpaired"),
                        kNote});
