@@ -293,19 +293,24 @@ inline constexpr uint64_t kExactMantissaLimit = 10'000'000;
 // precision rounded to float, correctly rounded for m below 10^7 and f at
 // most 7 (clean_decimal_value); leading zeros do not count. Apart so that a caller can form many
 // values together. 8 bytes before p must be readable. False when the token has another form.
+// `kFlat`: without branches on the token's form, for tokens of mixed forms,
+// at the cost of the work an early answer saves.
+template <bool kFlat = false>
 inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantissa,
                                 double& factor) {
   using namespace short_number_detail;
-  // Without branches on the token's form, so that a caller can try it on
-  // tokens of mixed forms at no cost in mispredictions.
   const uint64_t negative = p[0] == '-';
-  const uint64_t body = length - negative;  // bytes after the sign
+  uint64_t body = length - negative;  // bytes after the sign
   // A zero before eight more bytes adds nothing: "0.0265409".
   const uint64_t fits =
       uint64_t{body - 1 <= 7} | (uint64_t{body == 9} & uint64_t{p[negative] == '0'});
+  if constexpr (!kFlat) {
+    if (!fits) return false;
+  }
+  body = body > 8 ? 8 : body;
   // The token's last byte becomes byte 7 of the word, its body the top
   // `body` bytes; the bytes below turn into leading zeros.
-  const uint64_t body_bytes = kBodyBytes[body > 8 ? 8 : body];
+  const uint64_t body_bytes = kBodyBytes[body];
   const uint64_t word = load8(p + length - 8) & body_bytes;
   const uint64_t points = ~word & body_bytes & (0x10 * kOnes);  // bit 4 of each non-digit
   // A digit, one non-digit at most, and that a point: bit 0 clear (a
@@ -314,6 +319,9 @@ inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantis
   const uint64_t form =
       uint64_t{(word & (0x10 * kOnes)) != 0} &
       uint64_t{((points & (points - 1)) | (word & (points >> 4)) | (~word & (points >> 3))) == 0};
+  if constexpr (!kFlat) {
+    if (!form) return false;
+  }
   const auto point = static_cast<uint64_t>(std::countr_zero(points)) / 8;  // 8 without one
   // The bytes up to the point's move up by one over it.
   const uint64_t digit_bytes = word ^ ((word ^ (word << 8)) & kUpToPoint[point]);
