@@ -37,7 +37,7 @@ inline constexpr char kBlanks[] = {' ', '\n', '\t', '\r'};
 
 // The blanks of the 64 bytes at p; `plain` tells whether every byte of
 // them is a blank or one of '-' to '9' (digits, point, minus, slash).
-inline uint64_t blank_mask(const char* p, bool& plain) {
+BDT_SCAN_INLINE uint64_t blank_mask(const char* p, bool& plain) {
   uint64_t mask = 0;
   uint32_t plain_bytes = 0xFFFF;
   for (int part = 0; part < BlankTokens::kChunk / kMaskBytes; ++part) {
@@ -62,7 +62,7 @@ inline uint64_t blank_mask(const char* p, bool& plain) {
 // Writes at + (offset of each set bit of `bits`) to out[0..]; returns how
 // many. The first eight are written whether or not there are as many, so
 // that the common chunk takes no branch per bit.
-inline int write_offsets(uint32_t at, uint64_t bits, uint32_t* out) {
+BDT_SCAN_INLINE int write_offsets(uint32_t at, uint64_t bits, uint32_t* out) {
   const int n = std::popcount(bits);
   for (int i = 0; i < 8; ++i) {
     out[i] = at + static_cast<uint32_t>(std::countr_zero(bits));
@@ -85,7 +85,8 @@ inline int write_offsets(uint32_t at, uint64_t bits, uint32_t* out) {
 // blank; the byte before p + limit must lie in the block (80 bytes readable
 // from each). Bytes from p + limit on may be anything: a token is only
 // counted once the blank after it is seen before the limit.
-inline void find_blank_tokens(const char* p, uint32_t limit, int wanted, BlankTokens& tokens) {
+BDT_SCAN_INLINE void find_blank_tokens(const char* p, uint32_t limit, int wanted,
+                                       BlankTokens& tokens) {
   using namespace blank_tokens_detail;
   // Token starts first. Where single blanks separate the tokens, as they
   // mostly do, each ends just before the next one starts.

@@ -32,16 +32,17 @@ static_assert(BlankTokens::kMaxTokens * kReachPerToken + BlankTokens::kChunk <=
               BlankTokens::kMaxReach);
 
 // A token of any short form; false for others (and longer ones).
-inline bool convert_short(const char* token, uint32_t length, float& out) {
+BDT_SCAN_INLINE bool convert_short(const char* token, uint32_t length, float& out) {
   return length <= number_token_detail::kMaxLength &&
          convert_number_token(token, static_cast<int>(length), out);
 }
 
-// Stage two: the tokens found at base while each is a short number, into
-// out[0..]; returns how many. First the digits' values and factors of all
-// (the clean ones the shortest way), nothing carried from one token to the
-// next; then the values formed together, which the compiler does several
-// at a time.
+// The same for the odd token among plain decimals: out of line, so that
+// their loop stays small.
+[[gnu::noinline]] bool convert_short_apart(const char* token, uint32_t length, float& out) {
+  return convert_short(token, length, out);
+}
+
 // How convert_tokens takes the tokens of a call.
 enum class TokenWay {
   plain_first,  // short plain decimals the shortest way, the others one by one
@@ -49,6 +50,10 @@ enum class TokenWay {
   general,      // every token the general way
 };
 
+// Stage two: the tokens found at base while each is a short number, into
+// out[0..]; returns how many. First the digits' values and factors of all,
+// nothing carried from one token to the next; then the values formed
+// together, which the compiler does several at a time.
 // Two ways for files where most tokens are short plain decimals: those
 // the shortest way and the odd other one the general way, in one loop, as
 // long as others are rare; in three passes, where they are frequent enough
@@ -56,14 +61,14 @@ enum class TokenWay {
 // with nothing carried from one to the next; the others; the values of
 // all). And where they are no such decimals, all the general way.
 // `others` counts the tokens the shortest way did not take.
-inline int convert_tokens(const char* base, const BlankTokens& tokens, TokenWay way, float* out,
-                          int& others) {
+BDT_SCAN_INLINE int convert_tokens(const char* base, const BlankTokens& tokens, TokenWay way,
+                                   float* out, int& others) {
   uint32_t mantissas[BlankTokens::kMaxTokens];
   double factors[BlankTokens::kMaxTokens];
   const auto length = [&](int t) { return tokens.end[t] - tokens.start[t]; };
-  const auto general = [&](int t) {
+  const auto general = [&](int t, auto convert) {
     float x;
-    if (!convert_short(base + tokens.start[t], length(t), x)) return false;
+    if (!convert(base + tokens.start[t], length(t), x)) return false;
     mantissas[t] = 1;  // 1 x x is x exactly
     factors[t] = x;
     return true;
@@ -75,7 +80,7 @@ inline int convert_tokens(const char* base, const BlankTokens& tokens, TokenWay 
       for (; t < tokens.clean; ++t)
         if (!clean_decimal_parts(base + tokens.start[t], length(t), mantissas[t], factors[t]))
           break;
-      if (t == tokens.found || !general(t)) break;
+      if (t == tokens.found || !general(t, convert_short_apart)) break;
     }
     stop = t;
   } else {
@@ -93,7 +98,7 @@ inline int convert_tokens(const char* base, const BlankTokens& tokens, TokenWay 
     }
     for (; t < tokens.found; ++t) rest[n++] = static_cast<uint8_t>(t);
     for (int i = 0; i < n; ++i) {
-      if (!general(rest[i])) {
+      if (!general(rest[i], convert_short)) {
         stop = rest[i];
         break;
       }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "input/byte_masks.h"
 #include "input/short_number.h"
 
 #if defined(__SSE2__)
@@ -56,7 +57,7 @@ inline constexpr uint64_t kMidpointMargin = 4;
 inline constexpr uint64_t kLeastNormalExponent = 1023 - 126;
 
 // m x 10^scale, correctly rounded, signed; false where the exact path decides.
-inline bool scaled_to_float(uint64_t m, int scale, uint32_t negative, float& out) {
+BDT_SCAN_INLINE bool scaled_to_float(uint64_t m, int scale, uint32_t negative, float& out) {
   const uint32_t sign = negative << 31;
   if (m == 0 || scale < kLowestPower) {
     out = std::bit_cast<float>(sign);
@@ -98,7 +99,7 @@ struct NumberParts {
   uint32_t negative;  // 1 for a minus sign
 };
 
-inline bool number_token_parts(const char* p, int length, NumberParts& parts) {
+BDT_SCAN_INLINE bool number_token_parts(const char* p, int length, NumberParts& parts) {
   using namespace number_token_detail;
   const uint32_t token = (uint32_t{1} << length) - 1;
   uint32_t digits, points, letters, signs;
@@ -197,7 +198,7 @@ inline bool number_token_parts(const char* p, int length, NumberParts& parts) {
   return true;
 }
 
-inline bool convert_number_token(const char* p, int length, float& out) {
+BDT_SCAN_INLINE bool convert_number_token(const char* p, int length, float& out) {
   NumberParts parts;
   return number_token_parts(p, length, parts) &&
          number_token_detail::scaled_to_float(parts.mantissa, parts.scale, parts.negative, out);
