@@ -37,11 +37,12 @@ PREFIX ?= /usr/local
 # export to those libraries, and the trees drawn by dot, checked by the tests;
 # libboost-dev: Boost.Math for the exact binomial intervals of ntpsummary;
 # clang and libclang-rt-dev (libFuzzer): the fuzz targets; python3-dask,
-# python3-distributed: scoring on a Dask cluster (examples/, tests).
+# python3-distributed: scoring on a Dask cluster (examples/, tests); gfortran:
+# the Fortran runtime a packlib build links (-lgfortran).
 DEBIAN_PACKAGES := faketime libplplot-dev plplot-driver-cairo \
                    python3-dev pybind11-dev python3-numpy python3-pytest help2man clang-format \
                    python3-sklearn python3-xgboost graphviz libboost-dev clang libclang-rt-dev \
-                   python3-dask python3-distributed
+                   python3-dask python3-distributed gfortran
 
 all: build
 

@@ -27,15 +27,15 @@ void print_header_report(int k) {
 
 int run_driver() {
   // The event block is cleared by readin_dat, right before it fills it.
-  clear_words(treeinfo.purity_lt, max_sets * max_trees * max_nodes);
-  clear_words(treeinfo.purity_ge, max_sets * max_trees * max_nodes);
-  clear_words(treeinfo.next_ge, max_sets * max_trees * max_nodes);
-  clear_words(treeinfo.next_lt, max_sets * max_trees * max_nodes);
-  clear_words(treeinfo.cut_var, max_sets * max_trees * max_nodes);
-  clear_words(treeinfo.cut_value, max_sets * max_trees * max_nodes);
+  clear_words(treeinfo.purity_lt, kMaxSets * kMaxTrees * kMaxNodes);
+  clear_words(treeinfo.purity_ge, kMaxSets * kMaxTrees * kMaxNodes);
+  clear_words(treeinfo.next_ge, kMaxSets * kMaxTrees * kMaxNodes);
+  clear_words(treeinfo.next_lt, kMaxSets * kMaxTrees * kMaxNodes);
+  clear_words(treeinfo.cut_var, kMaxSets * kMaxTrees * kMaxNodes);
+  clear_words(treeinfo.cut_value, kMaxSets * kMaxTrees * kMaxNodes);
   clear_block(alphadat.alpha);  // alpha_sum is reset once the model is read
 
-  const int32_t store_words = pawc_words;
+  const int32_t store_words = kPawcWords;
   hlimit_(&store_words);
   readin_dat();
 

@@ -21,21 +21,17 @@ from dask.distributed import Client, LocalCluster
 import bdteval
 
 
-def events_array(paths, block_events=100_000):
-    """The events of every file as one Dask array; each file is read on a worker."""
+def events_array(paths):
+    """The events of every file as one Dask array of one block per file; each
+    file is read by the worker that scores it, and its row count is known once
+    it is read."""
 
     def read(path):
         return bdteval.read_events(path).values
 
-    parts = []
-    for path in paths:
-        # The row count of a file is known only once it is read: let the worker read it.
-        values = dask.delayed(read)(path)
-        n = len(bdteval.read_events(path).values) if path == paths[0] and len(paths) == 1 else None
-        parts.append(da.from_delayed(values, shape=(n if n is not None else np.nan, 52),
-                                     dtype=np.float32))
-    array = da.concatenate(parts)
-    return array.rechunk({0: block_events}) if not np.isnan(array.shape[0]) else array
+    parts = [da.from_delayed(dask.delayed(read)(path), shape=(np.nan, 52), dtype=np.float32)
+             for path in paths]
+    return da.concatenate(parts)
 
 
 def score(model, events, trees):
@@ -48,10 +44,12 @@ def main(argv):
     address, model_path, *event_paths = argv[1:]
     model = bdteval.Model(model_path)
     trees = list(range(10, model.n_trees + 1, 10)) or [model.n_trees]
-    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True) if address == "local" else None
-    with Client(cluster or address) as client:
+    cluster = None
+    if address == "local":
+        cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                               dashboard_address=None)
+    with Client(cluster or address):
         scores = score(model, events_array(event_paths), trees).compute()
-        client.close()
     if cluster is not None:
         cluster.close()
     np.savetxt(sys.stdout, scores[:5], fmt="%.9g", delimiter=",",

@@ -81,9 +81,9 @@ void check_tree(const TrainedTree& tree, size_t t, int feature_count) {
 }  // namespace
 
 ImportResult import_adaboost(const ImportInput& input) {
-  if (input.feature_count < 1 || input.feature_count > event_vars)
+  if (input.feature_count < 1 || input.feature_count > kEventVars)
     throw std::invalid_argument("the model has " + std::to_string(input.feature_count) +
-                                " features; a model file holds 1 to " + std::to_string(event_vars) +
+                                " features; a model file holds 1 to " + std::to_string(kEventVars) +
                                 " (fewer are padded with zeros)");
   if (input.weights.size() != input.trees.size())
     throw std::invalid_argument("there are " + std::to_string(input.weights.size()) +

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 namespace bdt::hbook {
 
@@ -73,43 +74,32 @@ void Directory::add_words_used(uint32_t n) {
 uint32_t Directory::find_key(uint32_t id, uint32_t number) const {
   const uint32_t keys = h(kDirKeyCount);
   for (uint32_t k = 0; k < keys; ++k) {
-    const uint32_t at = keys_start() + kKeyEntryWords * k;
-    if (block_[at + kKeyId] == id && block_[at + kKeyNumber] == number)
-      return h(kDirLk) + kKeyEntryWords * k;
+    const KeyEntry key =
+        decode_key(std::span(block_).subspan(keys_start() + kKeyEntryWords * k, kKeyEntryWords));
+    if (key.id == id && key.number == number) return h(kDirLk) + kKeyEntryWords * k;
   }
   return 0;
 }
 
-// Cycle entry words. Format 0 (4 words):
-//   w0 = continuation record IR2 << 16 | previous cycle (16 bits)
-//   w1 = date << 8 | flags
-//   w2 = first record IR1 << 16 | first word IP1
-//   w3 = cycle number << 20 | length N (20 bits)
-// Format 1 (7 words), full-word fields:
-//   w0 = previous cycle, w1 = date | flags, w2 = IR1,
-//   w3 = cycle number << 20 | IP1, w4 = N, w5 = IR2, w6 = key word 1 (ID)
-// In tail_, w0 holds everything but the previous-cycle field.
-
+// In tail_, a cycle's word 0 holds everything but its previous-cycle field.
 uint32_t Directory::literal_cycle_word0(uint32_t n) const {
-  const uint32_t previous = to_index(previous_[n]);
-  const uint32_t rest = tail_word(cycle_index(n));
-  return layout_.extended() ? rest | previous : rest | (previous & kLowHalfWord);
+  return with_previous(tail_word(cycle_index(n)), to_index(previous_[n]), layout_.format_version);
+}
+
+CycleEntry Directory::cycle_entry(uint32_t n) const {
+  const uint32_t c = cycle_index(n);
+  CycleWords w{};
+  for (uint32_t i = 0; i < cycle_words(); ++i) w[i] = tail_word(c + i);
+  return decode_cycle(w, layout_.format_version);
 }
 
 ObjectPlace Directory::cycle_place(uint32_t n) const {
-  const uint32_t c = cycle_index(n);
+  const CycleEntry e = cycle_entry(n);
   ObjectPlace p;
-  if (layout_.extended()) {
-    p.first_record = tail_word(c + 2);
-    p.first_word = tail_word(c + 3) & kLowTwentyBits;
-    p.length = tail_word(c + 4);
-    p.continuation_record = tail_word(c + 5);
-  } else {
-    p.first_record = tail_word(c + 2) >> kHalfWordShift;
-    p.first_word = tail_word(c + 2) & kLowHalfWord;
-    p.length = tail_word(c + 3) & kLowTwentyBits;
-    p.continuation_record = tail_word(c) >> kHalfWordShift;
-  }
+  p.first_record = e.first_record;
+  p.first_word = e.first_word;
+  p.length = e.length;
+  p.continuation_record = e.continuation_record;
   return p;
 }
 
@@ -119,37 +109,31 @@ uint32_t Directory::add_cycle(uint32_t key_entry, uint32_t id, uint32_t number,
   uint32_t previous = 0;
   uint32_t key = 0;  // key ordinal
   if (key_entry == 0) {
-    // New key entry at LF: three free words become key words.
+    // New key entry at LF: free words become key words (its newest cycle
+    // is kept in newest_).
     key = h(kDirKeyCount);
-    block_.push_back(0);  // word +0: newest cycle, kept in newest_
-    block_.push_back(id);
-    block_.push_back(number);
-    tail_.resize(tail_.size() - 3);
+    for (const uint32_t w : encode_key({0, id, number})) block_.push_back(w);
+    tail_.resize(tail_.size() - kKeyEntryWords);
     newest_.push_back(0);
     h(kDirKeyCount) += 1;
-    h(kDirLf) += 3;
+    h(kDirLf) += kKeyEntryWords;
   } else {
-    key = (key_entry - h(kDirLk)) / 3;
+    key = (key_entry - h(kDirLk)) / kKeyEntryWords;
     previous = to_index(newest_[key]);
     cycle = cycle_number(cycle_at(previous)) + 1;
   }
   const uint32_t c = h(kDirLc) - cycle_words();
   h(kDirLc) = c;
-  if (layout_.extended()) {
-    const std::array<uint32_t, 7> w = {0,
-                                       date_and_flags,
-                                       place.first_record,
-                                       cycle << kCycleNumberShift | place.first_word,
-                                       place.length,
-                                       place.continuation_record,
-                                       id};
-    for (uint32_t i = 0; i < 7; ++i) tail_word(c + i) = w[i];
-  } else {
-    tail_word(c) = place.continuation_record << kHalfWordShift;
-    tail_word(c + 1) = date_and_flags;
-    tail_word(c + 2) = place.first_record << kHalfWordShift | place.first_word;
-    tail_word(c + 3) = cycle << kCycleNumberShift | place.length;
-  }
+  const CycleWords w = encode_cycle({.previous = 0,  // kept in previous_
+                                     .date_and_flags = date_and_flags,
+                                     .first_record = place.first_record,
+                                     .first_word = place.first_word,
+                                     .length = place.length,
+                                     .continuation_record = place.continuation_record,
+                                     .cycle = cycle,
+                                     .id = id},
+                                    layout_.format_version);
+  for (uint32_t i = 0; i < cycle_words(); ++i) tail_word(c + i) = w[i];
   previous_.push_back(to_distance(previous));
   newest_[key] = to_distance(c);
   set_free_words();
@@ -184,7 +168,7 @@ void Directory::extend(uint32_t record) {
       // Word 0 of a cycle: its previous-cycle field as it reads after the move.
       const uint32_t previous_distance = previous_[cycle_at(j)];
       const uint32_t previous = previous_distance == 0 ? 0 : new_le - previous_distance + 1;
-      w |= layout_.extended() ? previous : previous & kLowHalfWord;
+      w = with_previous(w, previous, layout_.format_version);
     }
     left_behind[new_le - j - (le + 1 - lc)] = w;
   }
@@ -209,7 +193,7 @@ void Directory::extend(uint32_t record) {
 }
 
 void Directory::delete_single_cycle_key(uint32_t key_entry) {
-  const uint32_t key = (key_entry - h(kDirLk)) / 3;
+  const uint32_t key = (key_entry - h(kDirLk)) / kKeyEntryWords;
   const uint32_t p = to_index(newest_[key]);
   const uint32_t deleted = cycle_at(p);
   const ObjectPlace place = cycle_place(deleted);
@@ -219,11 +203,11 @@ void Directory::delete_single_cycle_key(uint32_t key_entry) {
   // and length of the part in the first record, and of the rest.
   const uint32_t first_part = std::min(place.length, kPastRecordEnd - place.first_word);
   const bool continued = place.continuation_record != 0;
-  tail_word(p) = kDeletedCycleMark;
+  const auto traces =
+      encode_deleted_cycle(place.first_record, continued ? place.continuation_record : 0,
+                           first_part, continued ? place.length - first_part : 0);
+  for (uint32_t i = 0; i < traces.size(); ++i) tail_word(p + i) = traces[i];
   previous_[deleted] = 0;
-  tail_word(p + 1) = place.first_record;
-  tail_word(p + 2) = continued ? place.continuation_record : 0;
-  tail_word(p + 3) = (continued ? place.length - first_part : 0) | first_part << kCycleNumberShift;
   // Squeeze the slot out: newer entries [LC, P) move up by one entry and
   // pointers into that range follow. The entry at the old LC keeps a stale
   // copy of the newest cycle, now free area.
@@ -246,19 +230,20 @@ void Directory::delete_single_cycle_key(uint32_t key_entry) {
   // Remove the key entry. RZ copies [entry+3, LF+2] down, taking three
   // words of the free area with it; the last key is simply dropped and its
   // words stay as free area.
+  static_assert(kKeyEntryWords == 3);
   const uint32_t lf = h(kDirLf);
   const uint32_t at = keys_start() + kKeyEntryWords * key;
-  std::array<uint32_t, 3> freed;  // words LF-1, LF-2, LF-3 after the removal
+  std::array<uint32_t, kKeyEntryWords> freed;  // words LF-1, LF-2, LF-3 after the removal
   if (key + 1 < h(kDirKeyCount)) {
     freed = {tail_word(lf + 2), tail_word(lf + 1), tail_word(lf)};
-    block_.erase(block_.begin() + at, block_.begin() + at + 3);
+    block_.erase(block_.begin() + at, block_.begin() + at + kKeyEntryWords);
   } else {
     freed = {block_[at + 2], block_[at + 1], 0};
     block_.resize(at);
   }
   tail_.insert(tail_.end(), freed.begin(), freed.end());
   newest_.erase(newest_.begin() + key);
-  h(kDirLf) = lf - 3;
+  h(kDirLf) = lf - kKeyEntryWords;
   h(kDirKeyCount) -= 1;
   set_free_words();
 }

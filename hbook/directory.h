@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/directory_entries.h"
 #include "format/file_format.h"
 #include "format/record_plan.h"
 #include "hbook/layout.h"
@@ -98,9 +99,9 @@ class Directory {
   uint32_t tail_word(uint32_t index) const { return tail_[h(format::kDirLe) - index]; }
   // Word 0 of a cycle entry as on disk (its previous-cycle field filled in).
   uint32_t literal_cycle_word0(uint32_t n) const;
-  uint32_t cycle_number(uint32_t n) const {
-    return tail_word(cycle_index(n) + 3) >> format::kCycleNumberShift;
-  }
+  // Cycle n's entry (its previous-cycle field aside, see previous_).
+  format::CycleEntry cycle_entry(uint32_t n) const;
+  uint32_t cycle_number(uint32_t n) const { return cycle_entry(n).cycle; }
   ObjectPlace cycle_place(uint32_t n) const;
 
   void add_words_used(uint32_t n);

@@ -7,7 +7,7 @@ std::optional<ModelProblem> check_model(int32_t k) {
   const int32_t tree_num = headinfo.tree_num[k - 1];
   const int32_t leaf_num = headinfo.leaf_num[k - 1];
   const auto records = static_cast<size_t>(leaf_num < 0           ? 0
-                                           : leaf_num > max_nodes ? max_nodes
+                                           : leaf_num > kMaxNodes ? kMaxNodes
                                                                   : leaf_num);
   TreeChecker checker;
   for (int32_t t = 1; t <= tree_num; ++t) {

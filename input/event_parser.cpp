@@ -37,7 +37,7 @@ void EventParser::read_counts(int32_t& signal, int32_t& background) {
 
 bool EventParser::read_event(float* values, int64_t event) {
   reader_.begin_read();
-  const FreeFormatReader::Reals read = reader_.read_reals(values, event_vars);
+  const FreeFormatReader::Reals read = reader_.read_reals(values, kEventVars);
   switch (read.stop) {
     case FreeFormatReader::Item::value:  // all read
     case FreeFormatReader::Item::null:   // not a stop; listed for completeness

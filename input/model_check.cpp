@@ -1,6 +1,6 @@
 #include "input/model_check.h"
 
-#include "state/analysis_state.h"  // event_vars
+#include "state/analysis_state.h"  // kEventVars
 
 namespace bdt {
 namespace {
@@ -42,7 +42,7 @@ std::optional<ModelProblem> TreeChecker::check(int32_t t, int32_t leaf_num,
     const auto i = static_cast<size_t>(n - 1);
     if (top.branch == 0) {
       const int32_t v = cut_var[i];
-      if (v < 1 || v > event_vars)
+      if (v < 1 || v > kEventVars)
         return ModelProblem{
             t, n, kFieldCutVar,
             "cut_var " + std::to_string(v) + " lies outside the event values 1..52"};

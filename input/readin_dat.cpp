@@ -14,10 +14,10 @@ namespace {
 
 void check_total(int32_t signal, int32_t background) {
   const int64_t total = int64_t{signal} + background;
-  if (total > max_events)
+  if (total > kMaxEvents)
     throw InputError(std::string(kEventFile) + ", line 1: the counts " + std::to_string(signal) +
                      " and " + std::to_string(background) + " add up to " + std::to_string(total) +
-                     ", more than the " + std::to_string(max_events) + " events the program holds");
+                     ", more than the " + std::to_string(kMaxEvents) + " events the program holds");
 }
 
 }  // namespace
@@ -32,9 +32,9 @@ void readin_dat() {
   // The rows after the last one the reading began (each is cleared as it
   // begins).
   const int32_t begun = testinfo.nevt_test + 1;
-  if (begun < max_events)
+  if (begun < kMaxEvents)
     std::memset(inputdat.evt_var[begun], 0,
-                sizeof inputdat.evt_var[0] * static_cast<size_t>(max_events - begun));
+                sizeof inputdat.evt_var[0] * static_cast<size_t>(kMaxEvents - begun));
 }
 
 void readin_dat_from(TextFile& file) {
@@ -43,7 +43,7 @@ void readin_dat_from(TextFile& file) {
   int32_t background = 0;  // stays 0 when the header read leaves it unset
   int32_t event = 1;
   try {
-    for (; event <= max_events; ++event) {
+    for (; event <= kMaxEvents; ++event) {
       if (event == 1) {
         parser.read_counts(testinfo.nsig_test, background);
         check_total(testinfo.nsig_test, background);
@@ -65,7 +65,7 @@ void readin_dat_from(TextFile& file) {
 
   testinfo.nevt_test = event - 1;
   testinfo.nbkgd_test += background;
-  check_event_counts(testinfo.nevt_test, testinfo.nsig_test, background, event > max_events);
+  check_event_counts(testinfo.nevt_test, testinfo.nsig_test, background, event > kMaxEvents);
 
   ReportLine("TOTAL/SGNL/BKGD_test=")
       .integer(testinfo.nevt_test)

@@ -54,7 +54,7 @@ class NodeTables {
 }  // namespace
 
 void readin_treeindex(const int32_t& k) {
-  if (k < 1 || k > max_sets) input_failure("tree set " + std::to_string(k) + " does not exist");
+  if (k < 1 || k > kMaxSets) input_failure("tree set " + std::to_string(k) + " does not exist");
   TextFile file;
   if (!file.open(kModelFile))
     input_failure(std::string("cannot open ") + kModelFile + ": " + file.error());
@@ -64,7 +64,7 @@ void readin_treeindex(const int32_t& k) {
 void readin_treeindex_from(TextFile& file, const int32_t& k) {
   NodeTables tables(k - 1);
   // Trees are walked once per event: with no event, no record is ever used.
-  const ModelParse how{kModelFile, {max_trees, max_nodes}, testinfo.nevt_test > 0};
+  const ModelParse how{kModelFile, {kMaxTrees, kMaxNodes}, testinfo.nevt_test > 0};
   try {
     parse_treeindex(file, how, tables);
   } catch (const InputError& e) { input_failure(e.what()); }

@@ -58,10 +58,10 @@ std::vector<Segment> compile_trees(const Model::Header& header,
   std::vector<Segment> segments;
   const auto leaf_num = static_cast<size_t>(std::max(header.leaf_num, 0));
   TreeColumns columns;
-  for (int32_t first = 0; first < header.tree_num; first += max_trees) {
+  for (int32_t first = 0; first < header.tree_num; first += kMaxTrees) {
     Segment segment;
     segment.first_tree = first;
-    segment.tree_count = std::min(max_trees, header.tree_num - first);
+    segment.tree_count = std::min(kMaxTrees, header.tree_num - first);
     segment.programs.resize(static_cast<size_t>(segment.tree_count));
     auto cuts = std::make_unique<CutTable>();
     clear_cuts(*cuts);

@@ -1,6 +1,6 @@
 // A model's trees prepared once for scoring, then only read, by any number
 // of threads: tree programs, their cuts ranked per segment of at most
-// max_trees trees (the size of a cut table), and the byte ranks of each
+// kMaxTrees trees (the size of a cut table), and the byte ranks of each
 // pass of 200 trees, as the program prepares one tree set.
 #pragma once
 
@@ -35,7 +35,7 @@ struct Segment {
 };
 
 // Fills `segments` from the model's records, which must hold at most
-// max_nodes records per tree and have passed the walk checks.
+// kMaxNodes records per tree and have passed the walk checks.
 std::vector<Segment> compile_trees(const Model::Header& header,
                                    const std::vector<Model::Node>& nodes);
 

@@ -21,7 +21,7 @@ Model::Header public_header(const ModelHeader& h) {
 }
 
 std::shared_ptr<Model::Compiled> compile(std::shared_ptr<Model::Compiled> model) {
-  model->compiled = model->header.leaf_num <= max_nodes;
+  model->compiled = model->header.leaf_num <= kMaxNodes;
   if (model->compiled) model->segments = model::compile_trees(model->header, model->nodes);
   return model;
 }

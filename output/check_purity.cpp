@@ -34,9 +34,9 @@ void scan_thresholds(const int32_t& ntree, const float* score) {
   const int32_t nsig = testinfo.nsig_test;
   const int32_t nbkgd = testinfo.nbkgd_test;
   // Events 1..nsig count as signal, the rest up to nsig + nbkgd as
-  // background (at most max_events, refused on input otherwise).
+  // background (at most kMaxEvents, refused on input otherwise).
   const auto counted =
-      static_cast<int32_t>(std::clamp<int64_t>(int64_t{nsig} + nbkgd, 0, max_events));
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{nsig} + nbkgd, 0, kMaxEvents));
   const int32_t signal_end = std::clamp(nsig, 0, counted);
   const float thresholds = std::trunc((static_cast<float>(ntree) - 0.0f + step) / step);
   const auto threshold_count = static_cast<int64_t>(thresholds);

@@ -251,17 +251,18 @@ std::string begin_replacement(const std::string& final_name, uint64_t planned_by
   std::memcpy(temporary_path, pattern.c_str(), pattern.size() + 1);
   // Made with the creator's permissions only (0600) while it is written;
   // the mode of the file it replaces is given to it before the rename.
-  int fd = -1;
+  int fd = -1, create_error = 0;
   {
     const EndingSignalsHeld held;  // a file made is a file remembered
     fd = create_exclusively(temporary_path);
+    create_error = errno;
     if (fd >= 0 && !remember_temporary(temporary_path)) {  // too long to keep
       ::unlink(temporary_path);
       ::close(fd);
       return nowhere("cannot write " + final_name, ENAMETOOLONG);
     }
   }
-  if (fd < 0) return nowhere_because(cannot_create(pattern, errno));
+  if (fd < 0) return nowhere_because(cannot_create(pattern, create_error));
   ::fstat(fd, &replacement.created);
   replacement.fd = fd;
   replacement.mode = Replacement::Mode::kTemporary;

@@ -32,8 +32,8 @@ constexpr int kDigitShift[kPasses] = {0, 11, 22};
 constexpr int kBuckets = 1 << 11;
 
 // Working keys of the sort, fixed like the rest of the state.
-uint32_t keys[max_events];
-uint32_t spare[max_events];
+uint32_t keys[kMaxEvents];
+uint32_t spare[kMaxEvents];
 int32_t histogram[kPasses][kBuckets];
 int32_t reached[kMaxLadder + 2];  // scores by their bucket on the threshold ladder
 

@@ -17,10 +17,10 @@ namespace bdt {
 
 struct SortedScores {
   int32_t size = 0;  // NaN scores are left out: they reach no threshold
-  float value[max_events];
+  float value[kMaxEvents];
 };
 
-// Sorts score[0 .. count - 1] (count <= max_events) into `out`.
+// Sorts score[0 .. count - 1] (count <= kMaxEvents) into `out`.
 void sort_scores(const float* score, int32_t count, SortedScores& out);
 
 // How many scores s have double(s) >= threshold; none when the threshold

@@ -205,4 +205,5 @@ PYBIND11_MODULE(bdteval, m) {
         "first n, or a slice (0-based, step 1).");
   add_model_exchange(m);
   add_model_api(m);
+  add_model_methods(m);
 }

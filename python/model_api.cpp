@@ -4,10 +4,12 @@
 #include "python/model_api.h"
 
 #include <bdteval/model.h>
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -47,12 +49,6 @@ py::array_t<T> owned_array(std::vector<T>&& data, std::vector<py::ssize_t> shape
   return py::array_t<T>(shape, held->data(), owner);
 }
 
-// The model as Python holds it: the library's model and the path it came from.
-struct PyModel {
-  Model model;
-  std::string path;
-};
-
 PyModel load(const py::object& path_object) {
   const std::string path = path_text(path_object);
   try {
@@ -85,32 +81,37 @@ py::array_t<float> event_rows(const py::handle& x) {
   return py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(a);
 }
 
+// None: all trees; anything with __index__ (int, NumPy integers): one count,
+// a 1-D result; otherwise a sequence of counts, one column each.
 std::vector<int32_t> tree_counts(const Model& model, const py::handle& trees, bool& one) {
-  std::vector<int32_t> counts;
-  one = trees.is_none() || py::isinstance<py::int_>(trees);
   if (trees.is_none()) {
-    counts.push_back(model.n_trees());
-  } else if (py::isinstance<py::int_>(trees) || py::isinstance<py::sequence>(trees) ||
-             py::isinstance<py::array>(trees)) {
-    const py::list items =
-        one ? py::list(py::make_tuple(trees)) : py::list(py::reinterpret_borrow<py::object>(trees));
-    for (const py::handle item : items) {
-      const py::object index = py::module_::import("operator").attr("index");
-      long long t;
-      try {
-        t = index(item).cast<long long>();
-      } catch (const py::error_already_set&) {
-        throw py::value_error("trees: " + py::repr(item).cast<std::string>() +
-                              " is not a tree count");
-      }
-      if (t < 0 || t > model.n_trees())
-        throw py::value_error("trees: " + std::to_string(t) + " outside 0.." +
-                              std::to_string(model.n_trees()) + ", the trees of the model");
-      counts.push_back(static_cast<int32_t>(t));
-    }
-  } else {
-    throw py::value_error("trees: expected None, a tree count or a sequence of them");
+    one = true;
+    return {model.n_trees()};
   }
+  const py::object index = py::module_::import("operator").attr("index");
+  const auto count = [&](const py::handle& item) {
+    long long t;
+    try {
+      t = index(item).cast<long long>();
+    } catch (const py::error_already_set&) {
+      throw py::value_error("trees: " + py::repr(item).cast<std::string>() +
+                            " is not a tree count");
+    }
+    if (t < 0 || t > model.n_trees())
+      throw py::value_error("trees: " + std::to_string(t) + " outside 0.." +
+                            std::to_string(model.n_trees()) + ", the trees of the model");
+    return static_cast<int32_t>(t);
+  };
+  // A NumPy array has __index__, which only a 0-d integer array answers.
+  const bool array = py::isinstance<py::array>(trees);
+  one = array ? py::reinterpret_borrow<py::array>(trees).ndim() == 0
+              : py::hasattr(trees, "__index__");
+  if (one) return {count(trees)};
+  if (!py::isinstance<py::sequence>(trees) && !py::isinstance<py::array>(trees))
+    throw py::value_error("trees: expected None, a tree count or a sequence of them");
+  std::vector<int32_t> counts;
+  for (const py::handle item : py::reinterpret_borrow<py::object>(trees))
+    counts.push_back(count(item));
   return counts;
 }
 
@@ -169,6 +170,20 @@ PyModel set_state(const py::tuple& state) {
   }
 }
 
+py::array node_table(const PyModel& self) {
+  const py::object numpy = py::module_::import("numpy");
+  const py::object dtype = numpy.attr("dtype")(
+      py::eval("[('purity_ge', '<f4'), ('purity_lt', '<f4'), ('next_ge', '<i4'), "
+               "('next_lt', '<i4'), ('cut_var', '<i4'), ('cut_value', '<f4')]"));
+  static_assert(sizeof(Model::Node) == 24);
+  const std::span<const Model::Node> nodes = self.model.nodes();
+  const py::ssize_t trees = self.model.n_trees(),
+                    per_tree = std::max(self.model.nodes_per_tree(), 0);
+  py::array out(py::dtype::from_args(dtype), {trees, per_tree});
+  if (!nodes.empty()) std::memcpy(out.mutable_data(), nodes.data(), nodes.size_bytes());
+  return out;
+}
+
 std::string repr(const PyModel& self) {
   return "bdteval.Model(" + py::repr(py::str(self.path)).cast<std::string>() +
          ", n_trees=" + std::to_string(self.model.n_trees()) +
@@ -207,6 +222,11 @@ void add_model_api(py::module_& m) {
             return py::array_t<float>(static_cast<py::ssize_t>(w.size()), w.data());
           },
           "The tree weights, float32, one per tree (a copy).")
+      .def_property_readonly("nodes", &node_table,
+                             "The node records, an (n_trees, nodes_per_tree) structured array "
+                             "with the fields of a node line (purity_ge, purity_lt, next_ge, "
+                             "next_lt, cut_var, cut_value; records 1-based as next_* count "
+                             "them), a copy.")
       .def_property_readonly("path", [](const PyModel& s) { return s.path; })
       .def("predict", &predict, py::arg("X"), py::arg("trees") = py::none(), py::arg("threads") = 0,
            "Scores of the events X, an (n, 52) array (float32 used as it is, other numbers "

@@ -8,6 +8,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,10 @@
 
 #include "exchange/adaboost_import.h"
 #include "exchange/treeindex_text.h"
+#include "exchange/xgboost_json.h"
+#include "python/model_api.h"
 #include "state/analysis_state.h"
+#include "tools/bdtmodel/model_summary.h"
 #include "tools/text/whole_file.h"
 
 namespace py = pybind11;
@@ -128,18 +132,92 @@ py::dict from_sklearn(const py::object& clf, const py::object& path_object, cons
   report["cuts_exact_on_data"] = result.cuts_exact_on_data;
   report["cuts_nearest"] = result.cuts_nearest;
   report["inexact_values"] = inexact_list;
-  report["fits_bdteval"] = trees_count <= max_trees && records <= max_nodes;
+  report["fits_bdteval"] = trees_count <= kMaxTrees && records <= kMaxNodes;
   if (!report["fits_bdteval"].cast<bool>())
     py::module_::import("warnings")
         .attr("warn")(path + ": " + std::to_string(trees_count) + " trees of " +
                       std::to_string(records) +
                       " node records: the bdteval program takes at most " +
-                      std::to_string(max_trees) + " trees of " + std::to_string(max_nodes) +
+                      std::to_string(kMaxTrees) + " trees of " + std::to_string(kMaxNodes) +
                       " records (bdteval.Model and bdtscore take any size)");
   return report;
 }
 
+void to_xgboost(const PyModel& self, const py::object& path_object) {
+  const std::string path =
+      py::module_::import("os").attr("fsdecode")(path_object).cast<std::string>();
+  std::string json;
+  try {
+    py::gil_scoped_release unlocked;
+    json = exchange::xgboost_json(self.model);
+  } catch (const std::invalid_argument& e) { throw py::value_error(e.what()); }
+  try {
+    text::write_whole_file(path, json);
+  } catch (const text::WriteError& e) {
+    PyErr_SetString(PyExc_OSError, e.what());
+    throw py::error_already_set();
+  }
+}
+
+template <typename T, size_t N>
+py::array_t<T> array_of(const std::array<T, N>& values) {
+  return py::array_t<T>(static_cast<py::ssize_t>(N), values.data());
+}
+
+py::dict summary(const PyModel& self) {
+  const modelview::ModelSummary s = modelview::summarize(self.model);
+  py::dict d;
+  d["trees"] = s.trees;
+  d["records_per_tree"] = s.records_per_tree;
+  d["records"] = s.records;
+  d["reachable_records"] = s.reachable_records;
+  d["split_records"] = s.split_records;
+  d["terminal_records"] = s.terminal_records;
+  d["unreachable_records"] = s.unreachable_records;
+  d["walk_ends_by_depth"] = s.walk_ends_by_depth;
+  d["splits"] = array_of(s.splits);
+  d["weighted_splits"] = array_of(s.weighted_splits);
+  d["unused_variables"] = s.unused_variables;
+  d["weight_sum"] = s.weight_sum;
+  d["weight_first"] = s.weight_first;
+  d["weight_last"] = s.weight_last;
+  d["weight_min"] = s.weight_min;
+  d["weight_max"] = s.weight_max;
+  return d;
+}
+
+py::array_t<double> feature_importance(const PyModel& self, const std::string& kind) {
+  modelview::ImportanceKind k;
+  if (kind == "splits") {
+    k = modelview::ImportanceKind::splits;
+  } else if (kind == "weight") {
+    k = modelview::ImportanceKind::weight;
+  } else {
+    throw py::value_error("kind must be \"splits\" or \"weight\", not \"" + kind + "\"");
+  }
+  return array_of(modelview::feature_importance(modelview::summarize(self.model), k));
+}
+
 }  // namespace
+
+void add_model_methods(py::module_& m) {
+  auto model = py::reinterpret_borrow<py::class_<PyModel>>(m.attr("Model"));
+  model.def("to_xgboost", &to_xgboost, py::arg("path"),
+            "Writes the model as an xgboost 1.7 JSON model (what bdtconvert --to xgboost "
+            "writes): its margin after t trees (iteration_range=(0, t)) equals predict(X, "
+            "trees=t) bit for bit for float32 events, NaN (missing) and infinities included.");
+  model.def("summary", &summary,
+            "What is inside the model, as bdtmodel reports it: trees, records_per_tree, "
+            "records, reachable_records, split_records, terminal_records, "
+            "unreachable_records, walk_ends_by_depth (walk ends after d comparisons at index d), "
+            "splits and weighted_splits (per variable, index 0 is variable 1), "
+            "unused_variables (1-based), weight_sum (float32, added as bdteval adds), "
+            "weight_first, weight_last, weight_min, weight_max (NaN left out).");
+  model.def("feature_importance", &feature_importance, py::arg("kind") = "splits",
+            "The 52 variables' importance, index 0 being variable 1: kind=\"splits\" the "
+            "reachable split records that test each, over all trees; kind=\"weight\" the same "
+            "with each tree's weight instead of 1.");
+}
 
 void add_model_exchange(py::module_& m) {
   m.def("from_sklearn", &from_sklearn, py::arg("clf"), py::arg("path"), py::arg("X") = py::none(),

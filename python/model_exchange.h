@@ -8,4 +8,8 @@ namespace bdt::python {
 
 void add_model_exchange(pybind11::module_& m);
 
+// Model.to_xgboost, Model.summary, Model.feature_importance: added to
+// bdteval.Model once add_model_api has made it.
+void add_model_methods(pybind11::module_& m);
+
 }  // namespace bdt::python

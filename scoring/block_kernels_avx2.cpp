@@ -50,7 +50,7 @@ BDT_AVX2 void load_block(EventRecords events, EventBlock& block) {
   }
   // Tiles of 8 words; the last one overlaps its neighbour so that no load
   // runs past the 54 words of an event.
-  static constexpr int32_t tile_words[] = {0, 8, 16, 24, 32, 40, event_words - 8};
+  static constexpr int32_t tile_words[] = {0, 8, 16, 24, 32, 40, kEventWords - 8};
   for (int32_t e0 = 0; e0 < kBlockEvents; e0 += 8)
     for (int32_t w0 : tile_words) transpose_tile(events.data(), e0, w0, block);
 }

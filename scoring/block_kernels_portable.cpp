@@ -16,7 +16,7 @@ namespace {
 void load_block(EventRecords events, EventBlock& block) {
   const auto count = static_cast<int32_t>(events.size());
   const EventRecord* event = events.data();
-  for (int32_t w = 0; w < event_words; ++w) {
+  for (int32_t w = 0; w < kEventWords; ++w) {
     for (int32_t e = 0; e < count; ++e) block.word[w][e] = event[e][w];
     for (int32_t e = count; e < kBlockEvents; ++e) block.word[w][e] = 0.0f;
   }

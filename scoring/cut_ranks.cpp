@@ -16,16 +16,16 @@ void add_cuts(CutTable& table, const TreeProgram& program) {
 
 bool sort_cuts(CutTable& table) {
   // By column first (a counting sort), then each column by value.
-  int32_t count[event_words] = {};
+  int32_t count[kEventWords] = {};
   for (int32_t i = 0; i < table.pending_count; ++i) ++count[table.pending[i].column];
-  int32_t next[event_words];
-  for (int32_t c = 0, at = 0; c < event_words; at += count[c], ++c) next[c] = at;
+  int32_t next[kEventWords];
+  for (int32_t c = 0, at = 0; c < kEventWords; at += count[c], ++c) next[c] = at;
   for (int32_t i = 0; i < table.pending_count; ++i)
     table.cut[next[table.pending[i].column]++] = table.pending[i].cut;
 
   bool fits = true;
   int32_t kept = 0;
-  for (int32_t c = 0, at = 0; c < event_words; at += count[c], ++c) {
+  for (int32_t c = 0, at = 0; c < kEventWords; at += count[c], ++c) {
     float* first = table.cut + at;
     std::sort(first, first + count[c]);
     // == makes -0 and +0 one cut.
@@ -35,7 +35,7 @@ bool sort_cuts(CutTable& table) {
     kept = static_cast<int32_t>(last - table.cut);
     fits = fits && kept - table.start[c] <= kMaxColumnCuts;
   }
-  table.start[event_words] = kept;
+  table.start[kEventWords] = kept;
   return fits;
 }
 
@@ -54,7 +54,7 @@ void rank_program(const CutTable& table, const TreeProgram& program, RankedProgr
 
 void rank_events(const CutTable& table, EventRecords events, RankBlock& block) {
   const auto count = static_cast<int32_t>(events.size());
-  for (int32_t c = 0; c < event_words; ++c) {
+  for (int32_t c = 0; c < kEventWords; ++c) {
     const float* cut = table.cut + table.start[c];
     const auto n = static_cast<uint32_t>(table.start[c + 1] - table.start[c]);
     if (n == 0) continue;
@@ -79,9 +79,9 @@ void rank_events(const CutTable& table, EventRecords events, RankBlock& block) {
 bool rank_pass(const CutTable& table, std::span<const RankedProgram* const> programs,
                PassRanks& pass) {
   // Marks each cut of the pass with 1 at its set rank, then sums.
-  for (int32_t c = 0; c <= event_words; ++c) pass.start[c] = table.start[c] + c;
+  for (int32_t c = 0; c <= kEventWords; ++c) pass.start[c] = table.start[c] + c;
   std::fill(std::begin(pass.used), std::end(pass.used), false);
-  std::fill(pass.byte_rank, pass.byte_rank + pass.start[event_words], int8_t{0});
+  std::fill(pass.byte_rank, pass.byte_rank + pass.start[kEventWords], int8_t{0});
   for (const RankedProgram* program : programs) {
     for (int32_t j = 0; j < program->size; ++j) {
       const RankedNode& n = program->node[j];
@@ -90,7 +90,7 @@ bool rank_pass(const CutTable& table, std::span<const RankedProgram* const> prog
     }
   }
   bool fits = true;
-  for (int32_t c = 0; c < event_words; ++c) {
+  for (int32_t c = 0; c < kEventWords; ++c) {
     uint32_t below = 0;
     for (int32_t at = pass.start[c]; at < pass.start[c + 1]; ++at) {
       const bool cut = pass.byte_rank[at] != 0;
@@ -111,7 +111,7 @@ void narrow_program(const PassRanks& pass, RankedProgram& program) {
 }
 
 void narrow_block(const PassRanks& pass, const RankBlock& block, ByteRankBlock& narrow) {
-  for (int32_t c = 0; c < event_words; ++c) {
+  for (int32_t c = 0; c < kEventWords; ++c) {
     if (!pass.used[c]) continue;
     const int8_t* p = pass.byte_rank + pass.start[c];
     for (int32_t e = 0; e < kBlockEvents; ++e) narrow.word[c][e] = p[block.word[c][e]];

@@ -20,7 +20,7 @@
 namespace bdt {
 
 inline constexpr int32_t kMaxColumnCuts = 32767;  // ranks 0..n in a signed 16 bits
-inline constexpr int32_t kMaxSetNodes = max_trees * max_nodes;
+inline constexpr int32_t kMaxSetNodes = kMaxTrees * kMaxNodes;
 
 // Ranks among fewer cuts, those of one pass's trees, fit a byte when each
 // column holds at most kMaxPassCuts of them; stored minus 128. With p(R) the
@@ -37,7 +37,7 @@ struct CutTable {
   };
   int32_t pending_count = 0;
   Pending pending[kMaxSetNodes];        // as collected, duplicates included
-  int32_t start[event_words + 1] = {};  // column c: cut[start[c] .. start[c + 1] - 1]
+  int32_t start[kEventWords + 1] = {};  // column c: cut[start[c] .. start[c + 1] - 1]
   float cut[kMaxSetNodes];
 };
 
@@ -63,9 +63,9 @@ void rank_program(const CutTable& table, const TreeProgram& program, RankedProgr
 struct PassRanks {
   // Column c: p(R) for set ranks R = 0 .. n at byte_rank[start[c] + R],
   // stored; `used` says whether the column has cuts in the pass.
-  int32_t start[event_words + 1];
-  bool used[event_words];
-  int8_t byte_rank[kMaxSetNodes + event_words];
+  int32_t start[kEventWords + 1];
+  bool used[kEventWords];
+  int8_t byte_rank[kMaxSetNodes + kEventWords];
 };
 
 // Builds the byte ranks of the cuts `programs` test; false when some column

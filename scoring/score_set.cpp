@@ -16,10 +16,10 @@ namespace {
 // are read and turned into blocks once per pass instead of once per group;
 // the scores after each group are kept so that every scan still sees the
 // state of its own tree.
-constexpr int32_t kMaxBlocks = (max_events + kBlockEvents - 1) / kBlockEvents;
+constexpr int32_t kMaxBlocks = (kMaxEvents + kBlockEvents - 1) / kBlockEvents;
 
 // Working blocks of the scoring, fixed like the rest of the state.
-EventTail event_tails[max_events];  // for the scans: evt_var stays as it is meanwhile
+EventTail event_tails[kMaxEvents];  // for the scans: evt_var stays as it is meanwhile
 RunBlocks run_blocks;
 float run_scores[kRunBlocks * kBlockEvents];  // tree_combined of the run, padded
 PassPlan pass;
@@ -29,7 +29,7 @@ float group_scores[kPassGroups][kMaxBlocks * kBlockEvents];
 uint64_t group_votes[kPassGroups][kMaxBlocks];  // votes of each group's last tree, by block
 CutTable cut_table;                             // of the set being scored
 RankBlock rank_blocks[kMaxBlocks];              // all events, ranked once per set
-TreeProgram set_programs[max_trees];            // of the set being scored, when its cuts are ranked
+TreeProgram set_programs[kMaxTrees];            // of the set being scored, when its cuts are ranked
 
 // Compiles the trees of set k and ranks their cuts and events 1..nevt when
 // every column's cuts fit; returns whether they did. The programs are kept

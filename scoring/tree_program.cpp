@@ -49,7 +49,7 @@ class Compiler {
     uint8_t result = std::isnan(cut) ? ge : lt;
     if (lt != ge && !std::isnan(cut)) {
       const int32_t var = tree_.cut_var[i];
-      const bool known = var >= 1 && var <= event_words;
+      const bool known = var >= 1 && var <= kEventWords;
       program_.node[program_.size] = {cut, known ? static_cast<uint16_t>(var - 1) : kZeroWord, lt,
                                       ge};
       result = static_cast<uint8_t>(kFirstNodeSlot + program_.size);
@@ -63,8 +63,8 @@ class Compiler {
   const TreeNodes& tree_;
   const float purity_cut_;
   TreeProgram& program_;
-  Mark mark_[max_nodes] = {};
-  uint8_t slot_[max_nodes] = {};
+  Mark mark_[kMaxNodes] = {};
+  uint8_t slot_[kMaxNodes] = {};
 };
 
 // Post order puts every node right after its last child, so each mask
@@ -73,7 +73,7 @@ class Compiler {
 void order_by_height(TreeProgram& program) {
   const int32_t n = program.size;
   if (n < 2) return;
-  int32_t height[max_nodes];
+  int32_t height[kMaxNodes];
   auto height_of = [&](uint8_t slot) {
     return slot < kFirstNodeSlot ? 0 : height[slot - kFirstNodeSlot];
   };
@@ -81,17 +81,17 @@ void order_by_height(TreeProgram& program) {
     height[j] =
         1 + std::max(height_of(program.node[j].lt_slot), height_of(program.node[j].ge_slot));
   // Counting sort by height, stable: heights run from 1 to n.
-  int32_t start[max_nodes + 2] = {};
+  int32_t start[kMaxNodes + 2] = {};
   for (int32_t j = 0; j < n; ++j) ++start[height[j] + 1];
   for (int32_t h = 1; h <= n + 1; ++h) start[h] += start[h - 1];
-  int32_t order[max_nodes];
+  int32_t order[kMaxNodes];
   for (int32_t j = 0; j < n; ++j) order[start[height[j]]++] = j;
-  uint8_t new_slot[kFirstNodeSlot + max_nodes];
+  uint8_t new_slot[kFirstNodeSlot + kMaxNodes];
   new_slot[kSlotMinus] = kSlotMinus;
   new_slot[kSlotPlus] = kSlotPlus;
   for (int32_t j = 0; j < n; ++j)
     new_slot[kFirstNodeSlot + order[j]] = static_cast<uint8_t>(kFirstNodeSlot + j);
-  ProgramNode sorted[max_nodes];
+  ProgramNode sorted[kMaxNodes];
   for (int32_t j = 0; j < n; ++j) {
     ProgramNode node = program.node[order[j]];
     node.lt_slot = new_slot[node.lt_slot];

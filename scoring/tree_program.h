@@ -32,7 +32,7 @@ struct ProgramNode {
 struct TreeProgram {
   int32_t size = 0;                  // nodes, every one after the nodes it reads
   uint8_t result_slot = kSlotMinus;  // the tree's vote; a constant when size is 0
-  ProgramNode node[max_nodes];
+  ProgramNode node[kMaxNodes];
 };
 
 // The same program with each cut replaced by its rank among the cuts of its
@@ -47,18 +47,18 @@ struct RankedNode {
 struct RankedProgram {
   int32_t size = 0;
   uint8_t result_slot = kSlotMinus;
-  RankedNode node[max_nodes];
+  RankedNode node[kMaxNodes];
 };
 
 // The node records of one tree, record n at index n - 1, laid out as the
-// model reader fills them; at most max_nodes records, all of the same count.
+// model reader fills them; at most kMaxNodes records, all of the same count.
 struct TreeNodes {
   std::span<const float> purity_lt;
   std::span<const float> purity_ge;
   std::span<const int32_t> next_lt;  // 0 marks a terminal record
   std::span<const int32_t> next_ge;
   std::span<const float> cut_value;
-  std::span<const int32_t> cut_var;  // event word tested, 1..event_words
+  std::span<const int32_t> cut_var;  // event word tested, 1..kEventWords
 };
 
 // Tree t (1-based) of set k (1-based) in treeinfo.

@@ -40,7 +40,7 @@ template <size_t kBlocks, typename Program, typename LtTest>
 [[gnu::always_inline]] inline std::array<uint64_t, kBlocks> walk_tree(const Program& program,
                                                                       const LtTest& lt) {
   constexpr auto blocks = std::make_index_sequence<kBlocks>{};
-  uint64_t value[kFirstNodeSlot + max_nodes][kBlocks];
+  uint64_t value[kFirstNodeSlot + kMaxNodes][kBlocks];
   for (size_t i = 0; i < kBlocks; ++i) {
     value[kSlotMinus][i] = 0;
     value[kSlotPlus][i] = ~uint64_t{0};

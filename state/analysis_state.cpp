@@ -9,11 +9,11 @@ Inputdat inputdat;
 Testinfo testinfo;
 Arrdat arrdat;
 Arrdat3 arrdat3;
-int32_t tree_index[max_sets][max_events];
-float tree_combined[max_events];
+int32_t tree_index[kMaxSets][kMaxEvents];
+float tree_combined[kMaxEvents];
 
 }  // namespace bdt
 
 extern "C" {
-float pawc_[bdt::pawc_words];
+float pawc_[bdt::kPawcWords];
 }

@@ -11,34 +11,34 @@
 
 namespace bdt {
 
-inline constexpr int32_t max_sets = 4;         // tree sets; a run uses set 1
-inline constexpr int32_t max_trees = 1000;     // trees per set
-inline constexpr int32_t max_nodes = 89;       // node records per tree
-inline constexpr int32_t max_events = 110000;  // test events
-inline constexpr int32_t event_vars = 52;      // measured values per event
-inline constexpr int32_t event_words = 54;     // values, a zero word, the label
-inline constexpr int32_t pawc_words = 1000000;
+inline constexpr int32_t kMaxSets = 4;         // tree sets; a run uses set 1
+inline constexpr int32_t kMaxTrees = 1000;     // trees per set
+inline constexpr int32_t kMaxNodes = 89;       // node records per tree
+inline constexpr int32_t kMaxEvents = 110000;  // test events
+inline constexpr int32_t kEventVars = 52;      // measured values per event
+inline constexpr int32_t kEventWords = 54;     // values, a zero word, the label
+inline constexpr int32_t kPawcWords = 1000000;
 
 // Model header, one entry per tree set (13 arrays of 4, 52 words).
 struct Headinfo {
-  float head_r1[max_sets];
-  float head_r2[max_sets];
-  int32_t head_i3[max_sets];
-  int32_t head_i4[max_sets];
-  int32_t head_i5[max_sets];
-  int32_t head_i6[max_sets];
-  int32_t head_i7[max_sets];
-  int32_t leaf_num[max_sets];  // node records per tree
-  int32_t tree_num[max_sets];  // trees in the set
-  float eps_boost[max_sets];
-  float ada_boost[max_sets];
-  float purity_cut[max_sets];  // vote threshold
-  float boost_mode[max_sets];  // exactly -1.0 selects the epsilon-boost line
+  float head_r1[kMaxSets];
+  float head_r2[kMaxSets];
+  int32_t head_i3[kMaxSets];
+  int32_t head_i4[kMaxSets];
+  int32_t head_i5[kMaxSets];
+  int32_t head_i6[kMaxSets];
+  int32_t head_i7[kMaxSets];
+  int32_t leaf_num[kMaxSets];  // node records per tree
+  int32_t tree_num[kMaxSets];  // trees in the set
+  float eps_boost[kMaxSets];
+  float ada_boost[kMaxSets];
+  float purity_cut[kMaxSets];  // vote threshold
+  float boost_mode[kMaxSets];  // exactly -1.0 selects the epsilon-boost line
 };
 
 // Node tables, each (node, tree, set) with the node index fastest.
 template <typename T>
-using NodeArray = T[max_sets][max_trees][max_nodes];
+using NodeArray = T[kMaxSets][kMaxTrees][kMaxNodes];
 
 struct Treeinfo {
   NodeArray<float> purity_lt;  // purity of the daughter below the cut
@@ -50,12 +50,12 @@ struct Treeinfo {
 };
 
 struct Alphadat {
-  float alpha[max_sets][max_trees];  // tree weights (tree, set)
+  float alpha[kMaxSets][kMaxTrees];  // tree weights (tree, set)
   float alpha_sum;                   // running sum over the trees scored so far
 };
 
 struct Inputdat {
-  float evt_var[max_events][event_words];  // (value, event); word 53 = 0, 54 = label
+  float evt_var[kMaxEvents][kEventWords];  // (value, event); word 53 = 0, 54 = label
 };
 
 struct Testinfo {
@@ -79,8 +79,8 @@ extern Inputdat inputdat;
 extern Testinfo testinfo;
 extern Arrdat arrdat;
 extern Arrdat3 arrdat3;
-extern int32_t tree_index[max_sets][max_events];  // votes of the current tree (event, set)
-extern float tree_combined[max_events];           // boosted scores of the current set
+extern int32_t tree_index[kMaxSets][kMaxEvents];  // votes of the current tree (event, set)
+extern float tree_combined[kMaxEvents];           // boosted scores of the current set
 
 static_assert(sizeof(Headinfo) == 52 * 4);
 static_assert(sizeof(Treeinfo) == 6 * 356000 * 4);
@@ -91,4 +91,4 @@ static_assert(sizeof(Arrdat) == 4 * 4 && sizeof(Arrdat3) == 6 * 4);
 }  // namespace bdt
 
 // HBOOK's working store, COMMON /PAWC/ of the Fortran library.
-extern "C" float pawc_[bdt::pawc_words];
+extern "C" float pawc_[bdt::kPawcWords];

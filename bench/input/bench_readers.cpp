@@ -45,7 +45,7 @@ class FullSizeFiles {
   FullSizeFiles() {
     gen::Options options = events_options();
     options.trees = 1000;
-    options.nodes = max_nodes;
+    options.nodes = kMaxNodes;
     text_ = gen::generate(options);
     dir_ = (std::filesystem::temp_directory_path() / "bdteval-readers-XXXXXX").string();
     if (!mkdtemp(dir_.data())) throw std::runtime_error("cannot create a scratch directory");

@@ -20,7 +20,7 @@ void load_full_size_inputs() {
   bdt::gen::Options options;
   options.seed = 7;
   options.trees = kFullTrees;
-  options.nodes = max_nodes;
+  options.nodes = kMaxNodes;
   options.signal = kFullSignal;
   options.background = kFullBackground;
 

@@ -98,9 +98,9 @@ void BM_RankSet(benchmark::State& state) {
   }
   state.counters["ms_ranking_events"] = ranking * 1e3 / static_cast<double>(state.iterations());
   int32_t most = 0;
-  for (int32_t c = 0; c < event_words; ++c)
+  for (int32_t c = 0; c < kEventWords; ++c)
     most = std::max(most, table.start[c + 1] - table.start[c]);
-  state.counters["cuts"] = table.start[event_words];
+  state.counters["cuts"] = table.start[kEventWords];
   state.counters["most_in_a_column"] = most;
 }
 
@@ -170,7 +170,7 @@ void scan(benchmark::State& state, CutScan scan_fn) {
   state.counters["ntree"] = ntree;
 }
 
-EventTail tails[max_events];
+EventTail tails[kMaxEvents];
 void scan_from_tails(const int32_t& ntree, const float* score) {
   check_purity(ntree, score, tails);
 }

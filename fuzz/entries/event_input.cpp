@@ -32,7 +32,7 @@ Outcome read_with(Read read) {
     read();
   } catch (const InputRefused& refusal) { outcome.refusal = refusal.what(); }
   outcome.counts = testinfo;
-  const int32_t rows = std::clamp(testinfo.nevt_test + 1, 0, max_events);
+  const int32_t rows = std::clamp(testinfo.nevt_test + 1, 0, kMaxEvents);
   const float* first = inputdat.evt_var[0];
   outcome.rows.assign(first, first + static_cast<size_t>(rows) * (sizeof inputdat.evt_var[0] / 4));
   return outcome;
@@ -75,8 +75,8 @@ int event_input(const uint8_t* data, size_t size) {
   if (!got.refusal.empty()) return 0;
   testinfo = got.counts;
   const int32_t nevt = testinfo.nevt_test;
-  require(nevt >= 0 && nevt <= max_events, "nevt_test outside 0..110000");
-  require(int64_t{testinfo.nsig_test} + testinfo.nbkgd_test <= max_events,
+  require(nevt >= 0 && nevt <= kMaxEvents, "nevt_test outside 0..110000");
+  require(int64_t{testinfo.nsig_test} + testinfo.nbkgd_test <= kMaxEvents,
           "counts adding up to more than 110000 were accepted");
   // The counts take a line and every event starts on a new one.
   require(nevt == 0 || std::count(text.begin(), text.end(), '\n') >= nevt,

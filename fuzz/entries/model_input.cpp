@@ -17,18 +17,18 @@ namespace {
 // first, one step at a time. A walk that has not ended after leaf_num split
 // nodes has met one of them twice, so it can go on for ever.
 bool walks_stay_inside(int32_t t, int32_t leaf_num) {
-  if (leaf_num < 1 || leaf_num > max_nodes) return false;
+  if (leaf_num < 1 || leaf_num > kMaxNodes) return false;
   const auto& next_lt = treeinfo.next_lt[0][t - 1];
   const auto& next_ge = treeinfo.next_ge[0][t - 1];
   const auto& cut_var = treeinfo.cut_var[0][t - 1];
   if (next_lt[0] == 0) return false;  // the first step is taken from node 1
-  std::bitset<max_nodes + 1> at;      // split nodes some walk stands on
+  std::bitset<kMaxNodes + 1> at;      // split nodes some walk stands on
   at.set(1);
   for (int32_t step = 0; step < leaf_num; ++step) {
-    std::bitset<max_nodes + 1> next;
+    std::bitset<kMaxNodes + 1> next;
     for (int32_t n = 1; n <= leaf_num; ++n) {
       if (!at.test(static_cast<size_t>(n))) continue;
-      if (cut_var[n - 1] < 1 || cut_var[n - 1] > event_vars) return false;
+      if (cut_var[n - 1] < 1 || cut_var[n - 1] > kEventVars) return false;
       for (const int32_t d : {next_lt[n - 1], next_ge[n - 1]}) {
         if (d < 1 || d > leaf_num) return false;
         if (next_lt[d - 1] != 0) next.set(static_cast<size_t>(d));
@@ -63,7 +63,7 @@ std::string parser_message(std::string_view bytes, ModelRecords& records) {
   file.open_bytes(kModelFile, bytes);
   RecordsSink sink(records);
   try {
-    parse_treeindex(file, {kModelFile, {max_trees, max_nodes}, true}, sink);
+    parse_treeindex(file, {kModelFile, {kMaxTrees, kMaxNodes}, true}, sink);
   } catch (const InputError& e) { return e.what(); }
   return {};
 }
@@ -90,7 +90,7 @@ int model_input(const uint8_t* data, size_t size) {
   require(records.nodes.size() == size_t{static_cast<uint32_t>(std::max(headinfo.tree_num[0], 0))} *
                                       static_cast<uint32_t>(std::max(headinfo.leaf_num[0], 0)),
           "the parser read another number of node records");
-  require(headinfo.tree_num[0] <= max_trees && headinfo.leaf_num[0] <= max_nodes,
+  require(headinfo.tree_num[0] <= kMaxTrees && headinfo.leaf_num[0] <= kMaxNodes,
           "a model larger than the node tables was accepted");
   require(model_walks_stay_inside(), "a model with a walk leaving the node tables was accepted");
   return 0;

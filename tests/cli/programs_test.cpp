@@ -36,6 +36,7 @@ std::string path_of(const std::string& program) {
   if (program == "ntpsummary") return NTPSUMMARY_EXE;
   if (program == "bdtmodel") return BDTMODEL_EXE;
   if (program == "bdtconvert") return BDTCONVERT_EXE;
+  if (program == "bdtscore") return BDTSCORE_EXE;
   return NTPPLOT_EXE;
 }
 
@@ -116,6 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
              {"--form=xml", "f.ntp"},
              2,
              "unknown format 'xml' (text, csv or tsv)"},
+        Call{
+            "BdtscoreHelp", "bdtscore", {"-h"}, 0, "Usage: bdtscore [OPTIONS] MODEL [EVENTS...]\n"},
+        Call{"BdtscoreVersion", "bdtscore", {"--version"}, 0, ""},
+        Call{"BdtscoreNoModel", "bdtscore", {"--threads=2"}, 2, "missing MODEL (a treeindex.dat)"},
+        Call{"BdtscoreBadThreads",
+             "bdtscore",
+             {"-j", "-1", "m.dat"},
+             2,
+             "invalid thread count '-1' (0 for every processor)"},
+        Call{"BdtscoreBadTrees",
+             "bdtscore",
+             {"--trees=10,,20", "m.dat"},
+             2,
+             "invalid tree count '' in --trees '10,,20' (counts 0 or more, comma-separated)"},
         Call{"NtpplotHelp", "ntpplot", {"--help"}, 0, "Usage: ntpplot "},
         Call{"NtpplotVersion", "ntpplot", {"--version"}, 0, ""},
         Call{"NtpplotUnknownShort", "ntpplot", {"-q", "f.ntp"}, 2, "unknown option '-q'"},
@@ -165,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A help or version text that cannot be written is a failure, said once.
 TEST(Programs, HelpToAFullOutputFails) {
   for (const std::string program :
-       {"bdtgen", "ntpdump", "ntpsummary", "ntpplot", "bdtmodel", "bdtconvert"}) {
+       {"bdtgen", "ntpdump", "ntpsummary", "ntpplot", "bdtmodel", "bdtconvert", "bdtscore"}) {
     if (path_of(program).empty()) continue;
     for (const char* request : {"--help", "--version"}) {
       test::ScratchDir dir;

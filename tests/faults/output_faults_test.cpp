@@ -68,6 +68,11 @@ TEST(OutputFaults, NtupleFileThatCannotBeWritten) {
        [](const ExampleDir& d) { fs::create_symlink(d.file("gone/out.ntp"), d.file(kNtuple)); }, "",
        "bdteval: trelvander\\.ntp: cannot create /.*/gone/out\\.ntp\\.tmp-XXXXXX: "
        "No such file or directory"},
+#ifndef BDTEVAL_PACKLIB
+      // The bundled layer's own messages. The real library prints one line
+      // per failed write itself and tells the program nothing: of these
+      // runs, the check before the rename finds the second (its size,
+      // tested below), and a device has no size to check.
       // A device is written in place: there is no file to keep.
       {"the disk is full",
        [](const ExampleDir& d) { fs::create_symlink("/dev/full", d.file(kNtuple)); }, "",
@@ -77,6 +82,7 @@ TEST(OutputFaults, NtupleFileThatCannotBeWritten) {
       {"the file outgrows the size limit halfway", [](const ExampleDir&) {},
        "trap '' XFSZ; ulimit -f 256",
        "hbook: trelvander\\.ntp\\.tmp-[A-Za-z0-9]{6}: cannot write: File too large"},
+#endif
   };
   for (const OutputFault& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,7 +100,15 @@ TEST(OutputFaults, SizeLimitIsMetWhileTheFileIsWritten) {
   dir.write(kNtuple, previous);
   const auto r = test::run_bdteval(dir.path(), "trap '' XFSZ; ulimit -f 256");
   EXPECT_EQ(r.status, kOutputFailure);
+#ifndef BDTEVAL_PACKLIB
   EXPECT_NE(r.err.find("cannot write: File too large"), std::string::npos) << r.err;
+#else
+  EXPECT_THAT(r.err,
+              ::testing::ContainsRegex("\nbdteval: cannot replace trelvander\\.ntp: the HBOOK "
+                                       "library wrote [0-9]+ bytes to trelvander\\.ntp\\.tmp-"
+                                       "[a-z0-9]{6}, this run's file has 516096; the previous "
+                                       "file is kept\n"));
+#endif
   EXPECT_EQ(dir.read(kNtuple), previous);
   EXPECT_EQ(other_files(dir), std::vector<std::string>{kNtuple});
 }

@@ -315,14 +315,14 @@ TEST_F(Readers, SlashAndNullsLeaveZeros) {
 
 TEST_F(Readers, AtMostTheEventsTheBlockHolds) {
   std::string text = "5 5\n";
-  for (int e = 0; e < max_events + 3; ++e) text += "52*1\n";
+  for (int e = 0; e < kMaxEvents + 3; ++e) text += "52*1\n";
   text += "not read\n";
   write(kEventFile, text);
   auto in = enter();
   ::testing::internal::CaptureStdout();
   readin_dat();
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(testinfo.nevt_test, max_events);
+  EXPECT_EQ(testinfo.nevt_test, kMaxEvents);
 }
 
 TEST_F(Readers, EventFailures) {

@@ -137,12 +137,12 @@ TEST(ModelLoad, ReadsWhatTheProgramReads) {
 
 TEST(ModelLoad, TakesMoreTreesThanTheProgramHolds) {
   test::ScratchDir dir;
-  const std::string text = model(max_trees + 1);
+  const std::string text = model(kMaxTrees + 1);
   EXPECT_NE(program_message(text).find("tree_num 1001 is more than the 1000 trees"),
             std::string::npos);
   dir.write("treeindex.dat", text);
   const Model m = Model::load(dir.file("treeindex.dat"));
-  EXPECT_EQ(m.n_trees(), max_trees + 1);
+  EXPECT_EQ(m.n_trees(), kMaxTrees + 1);
   float event[Model::kValues] = {};
   float score = 0;
   m.score(event, 1, Model::kValues, &score);
@@ -156,7 +156,7 @@ TEST(ReadEvents, ReadsWhatTheProgramReadsWithoutItsLimit) {
   test::ScratchDir dir;
   std::string text = "2 1\n";
   for (int e = 0; e < 3; ++e) {
-    for (int v = 0; v < event_vars; ++v) text += std::to_string(e * 100 + v) + ".5 ";
+    for (int v = 0; v < kEventVars; ++v) text += std::to_string(e * 100 + v) + ".5 ";
     text += "\n";
   }
   text += "1.0, , 3*2.5 / ignored\n";  // a null, a repeat and a slash

@@ -43,7 +43,7 @@ std::vector<std::vector<float>> reference_scores(int32_t repeat = 1) {
 std::vector<float> score(const Model& model, const std::vector<int32_t>& stages, int threads) {
   const auto n = static_cast<size_t>(testinfo.nevt_test);
   std::vector<float> out(n * stages.size(), -1.0f);
-  model.score(&inputdat.evt_var[0][0], n, event_words, stages, out.data(), threads);
+  model.score(&inputdat.evt_var[0][0], n, kEventWords, stages, out.data(), threads);
   return out;
 }
 
@@ -114,8 +114,8 @@ TEST_P(Scores, EqualTheStraightforwardWalkAfterEveryTree) {
 TEST_P(Scores, EqualTheStraightforwardWalkForTreesBeyondTheTables) {
   test::fill_case(GetParam().random);
   const int32_t repeat = GetParam().repeat;
-  const Model model = test::model_of_set1(max_nodes + 5 - headinfo.leaf_num[0], repeat);
-  ASSERT_GT(model.nodes_per_tree(), max_nodes);
+  const Model model = test::model_of_set1(kMaxNodes + 5 - headinfo.leaf_num[0], repeat);
+  ASSERT_GT(model.nodes_per_tree(), kMaxNodes);
   expect_reference(model, {0, 1, model.n_trees() / 2, model.n_trees()}, 1, repeat);
 }
 
@@ -140,10 +140,10 @@ TEST(ScoreArguments, AreChecked) {
   const Model model = test::model_of_set1();
   float out[10 * 2];
   const int32_t beyond[] = {1, 13};
-  EXPECT_THROW(model.score(&inputdat.evt_var[0][0], 10, event_words, beyond, out),
+  EXPECT_THROW(model.score(&inputdat.evt_var[0][0], 10, kEventWords, beyond, out),
                std::invalid_argument);
   const int32_t negative[] = {-1};
-  EXPECT_THROW(model.score(&inputdat.evt_var[0][0], 10, event_words, negative, out),
+  EXPECT_THROW(model.score(&inputdat.evt_var[0][0], 10, kEventWords, negative, out),
                std::invalid_argument);
   EXPECT_THROW(model.score(&inputdat.evt_var[0][0], 10, 51, out), std::invalid_argument);
   model.score(nullptr, 0, Model::kValues, out);  // no events: nothing to do

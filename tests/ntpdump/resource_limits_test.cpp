@@ -69,7 +69,9 @@ TEST_P(UnderLimit, WritesTheSameRows) {
   for (const char* a : {"prlimit", c.prlimit, NTPDUMP_EXE}) argv.push_back(a);
   argv.push_back(file_);
   argv.push_back("12");
-  const test::ProgramResult r = test::run_program(argv, "");
+  // The leak checker needs a thread of its own at exit, which a process
+  // limit of one refuses it.
+  const test::ProgramResult r = test::run_program(argv, "", {"ASAN_OPTIONS=detect_leaks=0"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.out == unlimited_.out) << "the rows differ";

@@ -15,8 +15,8 @@
 namespace bdt::plot {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // eff, ratio (purity plays no part in the interpolation).
 std::vector<Threshold> scan(std::initializer_list<std::pair<double, double>> rows) {
@@ -28,7 +28,7 @@ std::vector<Threshold> scan(std::initializer_list<std::pair<double, double>> row
 // A scan as bdteval writes it: thresholds rising, eff falling, nothing
 // selected at the end.
 const std::vector<Threshold> falling =
-    scan({{100, 50}, {80, 20}, {60, 10}, {40, 0}, {0, nan}, {0, nan}});
+    scan({{100, 50}, {80, 20}, {60, 10}, {40, 0}, {0, kNaN}, {0, kNaN}});
 
 struct RatioCase {
   const char* name;
@@ -47,16 +47,16 @@ const RatioCase ratio_cases[] = {
     // Below 40 % only rows with nothing selected (NaN ratio) remain.
     {"BelowTheLowestFiniteEffIsNotBracketed", falling, 30, std::nullopt},
     {"AboveEveryEffIsNotBracketed", falling, 100.5, std::nullopt},
-    {"NanRowIsSkippedAndBridged", scan({{100, 50}, {nan, nan}, {60, 10}}), 80, 30.0},
-    {"RowWithFiniteEffButNanRatioIsSkipped", scan({{100, 50}, {80, nan}, {60, 10}}), 80, 30.0},
-    {"InfiniteRatioIsSkipped", scan({{60, 10}, {20, 2}, {0, inf}}), 10, std::nullopt},
-    {"InfiniteEffIsSkipped", scan({{inf, 1}, {60, 10}, {20, 2}}), 40, 6.0},
+    {"NanRowIsSkippedAndBridged", scan({{100, 50}, {kNaN, kNaN}, {60, 10}}), 80, 30.0},
+    {"RowWithFiniteEffButNanRatioIsSkipped", scan({{100, 50}, {80, kNaN}, {60, 10}}), 80, 30.0},
+    {"InfiniteRatioIsSkipped", scan({{60, 10}, {20, 2}, {0, kInf}}), 10, std::nullopt},
+    {"InfiniteEffIsSkipped", scan({{kInf, 1}, {60, 10}, {20, 2}}), 40, 6.0},
     {"EqualEffsTakeTheSmallerRatio", scan({{80, 20}, {50, 8}, {50, 4}, {30, 1}}), 50, 4.0},
     {"RiseAndFallTakeTheBestBracket", scan({{100, 50}, {40, 0}, {80, 20}}), 60, 10.0},
     {"SingleRowAtTheTarget", scan({{30, 3}}), 30, 3.0},
     {"SingleRowElsewhere", scan({{31, 3}}), 30, std::nullopt},
     {"EmptyScan", {}, 50, std::nullopt},
-    {"OnlyNothingSelected", scan({{0, nan}, {0, nan}}), 0, std::nullopt},
+    {"OnlyNothingSelected", scan({{0, kNaN}, {0, kNaN}}), 0, std::nullopt},
 };
 
 void PrintTo(const RatioCase& c, std::ostream* os) { *os << c.name; }
@@ -145,7 +145,7 @@ const AxisCase axis_cases[] = {
     {"SeveralDecadesAreLog", {5, 0.5, 0.05}, true, 0.01, 10, false},
     {"ZerosGoADecadeBelowTheSmallestPositive", {10, 0.3, 0}, true, 0.01, 10, true},
     {"ZeroBelowAPowerOfTen", {20, 1, 0}, true, 0.1, 100, true},
-    {"NonFiniteValuesAreIgnored", {5, nan, inf, 0.5, 0.25}, true, 0.1, 10, false},
+    {"NonFiniteValuesAreIgnored", {5, kNaN, kInf, 0.5, 0.25}, true, 0.1, 10, false},
     {"NegativeValueKeepsItLinear", {-1, 100}, false, -1.05, 105, false},
     {"AllZero", {0, 0}, false, 0, 1, false},
     {"NothingToShow", {}, false, 0, 1, false},
@@ -184,7 +184,7 @@ TEST(ScanSplitter, ARunOfOneNtreeIsOneScan) {
   ScanSplitter splitter([&](double ntree, std::span<const Threshold> rows) {
     scans.emplace_back(ntree, rows.size());
   });
-  for (double ntree : {10.0, 10.0, 10.0, 20.0, nan, 20.0, 10.0}) splitter.add(ntree, {});
+  for (double ntree : {10.0, 10.0, 10.0, 20.0, kNaN, 20.0, 10.0}) splitter.add(ntree, {});
   splitter.finish();
   splitter.finish();  // nothing more to hand over
   const std::vector<std::pair<double, std::size_t>> expected = {{10, 3}, {20, 2}, {10, 1}};
@@ -193,7 +193,7 @@ TEST(ScanSplitter, ARunOfOneNtreeIsOneScan) {
 
 TEST(Histogram, EdgesGoUpHiGoesInTheLastBin) {
   Histogram h(0, 4, 4);
-  for (double x : {0.0, 1.0, 1.5, 3.999, 4.0, -0.1, 4.0001, nan}) h.fill(x);
+  for (double x : {0.0, 1.0, 1.5, 3.999, 4.0, -0.1, 4.0001, kNaN}) h.fill(x);
   const std::vector<uint64_t> expected = {1, 2, 0, 2};
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(h.count(i), expected[i]) << "bin " << i;
   EXPECT_EQ(h.entries(), 5u);
@@ -234,9 +234,10 @@ ScoreDistributions distributions(const std::vector<EventRow>& rows, std::size_t 
 
 TEST(ScoreDistributions, LastScanOnlyNormalisedPerClass) {
   const std::vector<EventRow> rows = {
-      {10, -5, 1}, {10, 7, -1},                                // an earlier scan: ignored
-      {20, -1, 1}, {20, 3, 1},    {20, 1, -1},  {20, nan, 1},  // the last scan
-      {20, 2, 0},  {20, inf, -1}, {10, 100, 1}, {nan, 50, 1},  // never the last scan
+      {10, -5, 1},  {10, 7, -1},                                  // an earlier scan: ignored
+      {20, -1, 1},  {20, 3, 1},     {20, 1, -1},  {20, kNaN, 1},  // the last scan
+      {20, 2, 0},   {20, kInf, -1}, {10, 100, 1}, {kNaN, 50, 1},  // never the last scan
+      {20, 2, 0.5}, {20, 2, -2},  // labels other than +-1: no class, as ntpsummary counts them
   };
   const ScoreDistributions d = distributions(rows, 4);
   EXPECT_EQ(d.ntree, 20);
@@ -253,7 +254,7 @@ TEST(ScoreDistributions, LastScanOnlyNormalisedPerClass) {
   EXPECT_EQ(d.signal.entries(), 2u);
   EXPECT_EQ(d.background.entries(), 1u);
   EXPECT_EQ(d.non_finite, 2u);
-  EXPECT_EQ(d.unlabelled, 1u);
+  EXPECT_EQ(d.unlabelled, 3u);
 }
 
 TEST(ScoreDistributions, OneScoreValueGetsARangeAroundIt) {
@@ -267,7 +268,7 @@ TEST(ScoreDistributions, OneScoreValueGetsARangeAroundIt) {
 }
 
 TEST(ScoreDistributions, NoFiniteScoreAtTheLastScan) {
-  const ScoreDistributions d = distributions({{10, 1, 1}, {20, nan, 1}}, 5);
+  const ScoreDistributions d = distributions({{10, 1, 1}, {20, kNaN, 1}}, 5);
   EXPECT_EQ(d.ntree, 20);
   EXPECT_EQ(d.signal.entries() + d.background.entries(), 0u);
   EXPECT_EQ(d.non_finite, 1u);

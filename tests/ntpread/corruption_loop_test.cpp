@@ -24,8 +24,9 @@ struct LoopCase {
 void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.golden; }
 
 // Values that tend to break a reader: zero, one, limits, sign bits.
-constexpr uint32_t nasty[] = {0,       1,    2,    3,    0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF,
-                              0x10000, 1023, 1024, 1025, 0xFFFFF,    0x100000,   0x7FFF};
+constexpr uint32_t kNasty[] = {0,          1,          2,       3,        0x7FFFFFFF,
+                               0x80000000, 0xFFFFFFFF, 0xFFFF,  0x10000,  1023,
+                               1024,       1025,       0xFFFFF, 0x100000, 0x7FFF};
 
 class CorruptionLoop : public ::testing::TestWithParam<LoopCase> {};
 
@@ -45,7 +46,7 @@ TEST_P(CorruptionLoop, EveryCorruptionReadsOrFailsCleanly) {
     uint64_t length = size;
     std::string what;
     switch (rng() % 6) {
-      case 0: damaged = nasty[rng() % std::size(nasty)]; break;
+      case 0: damaged = kNasty[rng() % std::size(kNasty)]; break;
       case 1: damaged = original ^ (1u << (rng() % 32)); break;
       case 2:
         damaged = original + static_cast<uint32_t>(static_cast<int32_t>(rng() % 9) - 4);

@@ -87,7 +87,7 @@ uint32_t mutate(uint32_t v, int kind) {
     default: return v - 1;
   }
 }
-constexpr int kinds = 8;
+constexpr int kKinds = 8;
 
 uint32_t fuzz_value(std::mt19937_64& rng, const MutantOracle& oracle, uint32_t v) {
   constexpr uint32_t limits[] = {0,       1,     2,          3,          8,         10,
@@ -124,7 +124,7 @@ MutantTally sweep_words(MutantOracle& oracle, const std::vector<uint64_t>& offse
   MutantTally tally;
   for (uint64_t off : offsets) {
     const uint32_t original = oracle.image().word_at(off);
-    for (int kind = 0; kind < kinds; ++kind) {
+    for (int kind = 0; kind < kKinds; ++kind) {
       const uint32_t damaged = mutate(original, kind);
       if (damaged == original) continue;
       oracle.image().set_word_at(off, damaged);

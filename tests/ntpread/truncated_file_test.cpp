@@ -31,9 +31,10 @@ std::vector<std::vector<uint32_t>> all_rows(const NtupleFile& file, const Ntuple
 
 // The last record an object occupies.
 uint64_t last_record(const ObjectLocation& at) {
-  const uint64_t head = std::min<uint64_t>(at.length, record_words + 1 - at.first_word);
+  const uint64_t head = std::min<uint64_t>(at.length, format::kRecordWords + 1 - at.first_word);
   if (at.length == head) return at.first_record;
-  return at.continuation_record + (at.length - head + record_words - 1) / record_words - 1;
+  return at.continuation_record +
+         (at.length - head + format::kRecordWords - 1) / format::kRecordWords - 1;
 }
 
 // The buffers 1, 2, ... of `nt` that lie wholly in the first `records`.
@@ -60,7 +61,7 @@ TEST_P(CutShort, SalvageRecoversTheWholeBuffersBeforeTheCut) {
   const std::string bytes = test::read_file(whole_file);
   ASSERT_LT(GetParam().bytes, bytes.size());
   const auto cut = std::as_bytes(std::span(bytes.data(), GetParam().bytes));
-  const uint64_t records = GetParam().bytes / record_bytes;
+  const uint64_t records = GetParam().bytes / format::kRecordBytes;
   const NtupleFile whole = NtupleFile::open(whole_file);
 
   // Refused as it is, with the way out named.
@@ -98,14 +99,14 @@ TEST_P(CutShort, SalvageRecoversTheWholeBuffersBeforeTheCut) {
 
 // gen_2000x100: 126 records; ntuple 12's final header in records 125-126,
 // ntuple 10's in 124-125, its first-flush headers early in the file.
-INSTANTIATE_TEST_SUITE_P(Table, CutShort,
-                         ::testing::Values(CutCase{"AtRecord60", 60 * record_bytes},
-                                           CutCase{"InsideRecord61", 60 * record_bytes + 100},
-                                           CutCase{"AtRecord100", 100 * record_bytes},
-                                           CutCase{"BeforeTheFinalHeaders", 123 * record_bytes},
-                                           CutCase{"InsideTheLastFinalHeader",
-                                                   125 * record_bytes + 4000}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, CutShort,
+    ::testing::Values(CutCase{"AtRecord60", 60 * format::kRecordBytes},
+                      CutCase{"InsideRecord61", 60 * format::kRecordBytes + 100},
+                      CutCase{"AtRecord100", 100 * format::kRecordBytes},
+                      CutCase{"BeforeTheFinalHeaders", 123 * format::kRecordBytes},
+                      CutCase{"InsideTheLastFinalHeader", 125 * format::kRecordBytes + 4000}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace bdt::ntp

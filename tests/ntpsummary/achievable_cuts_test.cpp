@@ -64,20 +64,20 @@ TEST(AchievableCuts, AgreeWithABruteForceSweep) {
     const ScanStats stats = analyse_scan(1, scores);
     const std::vector<Swept> cuts = sweep(sig, bkg);
     const auto n_s = sig.size(), n_b = bkg.size();
-    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
       // Most signal with b / n_b <= X %, then least background.
       const Swept* best = nullptr;
       for (const Swept& c : cuts) {
-        if (c.b * 100 > static_cast<uint64_t>(bkg_eff_points[k]) * n_b) continue;
+        if (c.b * 100 > static_cast<uint64_t>(kBkgEffPoints[k]) * n_b) continue;
         if (!best || c.s > best->s || (c.s == best->s && c.b < best->b)) best = &c;
       }
       expect_same(*stats.cut_at_bkg[k], *best, "background target", trial);
     }
-    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) {
       // Least background with s / n_s >= Y %, then most signal.
       const Swept* best = nullptr;
       for (const Swept& c : cuts) {
-        if (c.s * 100 < static_cast<uint64_t>(sig_eff_points[k]) * n_s) continue;
+        if (c.s * 100 < static_cast<uint64_t>(kSigEffPoints[k]) * n_s) continue;
         if (!best || c.b < best->b || (c.b == best->b && c.s > best->s)) best = &c;
       }
       expect_same(*stats.cut_at_sig[k], *best, "signal target", trial);

@@ -73,13 +73,13 @@ TEST(RunSummary, EveryGoldenFileAgreesWithTheDirectComputation) {
       ASSERT_EQ(s.roc_integral.has_value(), area.has_value());
       if (!area) continue;
       EXPECT_NEAR(*s.roc_integral, *area, 1e-12);
-      for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+      for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
         EXPECT_NEAR(*s.sig_eff_at_bkg[k],
-                    *test::direct_sig_eff_at_bkg(d.sig, d.bkg, bkg_eff_points[k] / 100.0), 1e-12);
+                    *test::direct_sig_eff_at_bkg(d.sig, d.bkg, kBkgEffPoints[k] / 100.0), 1e-12);
       }
-      for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+      for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) {
         EXPECT_NEAR(*s.bkg_eff_at_sig[k],
-                    *test::direct_bkg_eff_at_sig(d.sig, d.bkg, sig_eff_points[k] / 100.0), 1e-12);
+                    *test::direct_bkg_eff_at_sig(d.sig, d.bkg, kSigEffPoints[k] / 100.0), 1e-12);
       }
     }
     EXPECT_EQ(run.best.has_value(), run.fewest.has_value());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <ostream>
 #include <random>
 #include <string>
@@ -19,8 +20,8 @@
 namespace bdt::summary {
 namespace {
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 ScanScores scores_of(const std::vector<float>& sig, const std::vector<float>& bkg) {
   ScanScores s;
@@ -33,8 +34,8 @@ ScanScores scores_of(const std::vector<float>& sig, const std::vector<float>& bk
 TEST(ScoreOrder, KeysFollowTheRanking) {
   // Ascending rank; entries in one group tie.
   const std::vector<std::vector<float>> groups = {
-      {nan, -nan, std::bit_cast<float>(0x7fc00001u), std::bit_cast<float>(0xff800001u)},
-      {-inf},
+      {kNaN, -kNaN, std::bit_cast<float>(0x7fc00001u), std::bit_cast<float>(0xff800001u)},
+      {-kInf},
       {-std::numeric_limits<float>::max()},
       {-1.0f},
       {-std::numeric_limits<float>::denorm_min()},
@@ -43,7 +44,7 @@ TEST(ScoreOrder, KeysFollowTheRanking) {
       {1.0f},
       {std::nextafter(1.0f, 2.0f)},
       {std::numeric_limits<float>::max()},
-      {inf}};
+      {kInf}};
   for (std::size_t g = 0; g < groups.size(); ++g) {
     for (float x : groups[g]) {
       EXPECT_EQ(rank_key(x), rank_key(groups[g][0])) << "group " << g;
@@ -51,7 +52,7 @@ TEST(ScoreOrder, KeysFollowTheRanking) {
       if (!std::isnan(x)) { EXPECT_EQ(score_of_key(rank_key(x)), x) << "group " << g; }
     }
   }
-  EXPECT_TRUE(std::isnan(score_of_key(rank_key(nan))));
+  EXPECT_TRUE(std::isnan(score_of_key(rank_key(kNaN))));
 }
 
 TEST(SortKeys, AgreesWithStdSort) {
@@ -76,6 +77,20 @@ TEST(SortKeys, AgreesWithStdSort) {
   }
 }
 
+TEST(SortedOrder, IsAStableArgsort) {
+  std::mt19937 rng(9);
+  for (const auto& [n, mask] : std::vector<std::pair<std::size_t, uint32_t>>{
+           {0, ~0u}, {1, ~0u}, {7, 0x3u}, {5000, ~0u}, {5000, 0xF000000Fu}, {300, 0u}}) {
+    std::vector<uint32_t> keys(n);
+    for (uint32_t& k : keys) k = static_cast<uint32_t>(rng()) & mask;
+    std::vector<uint32_t> expected(n);
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    EXPECT_EQ(sorted_order(keys), expected) << n << " keys, mask " << mask;
+  }
+}
+
 struct HandCase {
   const char* name;
   std::vector<float> sig, bkg;
@@ -93,10 +108,10 @@ const HandCase hand_cases[] = {
     {"Reversed", {-1, 0.5f}, {1, 3}, 0.0, 0.0, 1.0},
     // Every score equal: one vertex (1,1), the diagonal.
     {"AllTied", {2, 2}, {2, 2, 2}, 0.5, 0.3, 0.5},
-    // NaN ranks below -inf, so the NaN background event is the lowest.
-    {"NanBelowMinusInfinity", {-inf}, {nan}, 1.0, 1.0, 0.0},
-    {"NanTiesNan", {nan, 1}, {nan, 0}, 0.625, 0.5, 0.0},
-    {"InfinitiesRankOutside", {inf, -1}, {1e30f, -inf}, 0.75, 0.5, 0.0},
+    // NaN ranks below -kInf, so the NaN background event is the lowest.
+    {"NanBelowMinusInfinity", {-kInf}, {kNaN}, 1.0, 1.0, 0.0},
+    {"NanTiesNan", {kNaN, 1}, {kNaN, 0}, 0.625, 0.5, 0.0},
+    {"InfinitiesRankOutside", {kInf, -1}, {1e30f, -kInf}, 0.75, 0.5, 0.0},
     {"SignedZerosTie", {0.0f}, {-0.0f}, 0.5, 0.3, 0.5},
 };
 
@@ -134,7 +149,7 @@ TEST(ScanAnalysis, LabelsOtherThanPlusOrMinusAreCountedApart) {
   ScanScores s;
   s.add(1, 1);
   s.add(2, 0);
-  s.add(3, nan);
+  s.add(3, kNaN);
   s.add(4, -1);
   s.add(5, 0.5f);  // neither +1 nor -1: no class
   s.add(6, -2);
@@ -150,7 +165,7 @@ TEST(ScanAnalysis, LabelsOtherThanPlusOrMinusAreCountedApart) {
 // NaN and infinities are common; every quantity against the direct
 // computation.
 TEST(ScanAnalysis, RandomScansAgreeWithTheDirectComputation) {
-  const float values[] = {nan, -inf, -2, -0.0f, 0.0f, 0.25f, 0.5f, 1, 1.5f, inf};
+  const float values[] = {kNaN, -kInf, -2, -0.0f, 0.0f, 0.25f, 0.5f, 1, 1.5f, kInf};
   std::mt19937 rng(11);
   for (int trial = 0; trial < 300; ++trial) {
     std::vector<float> sig(1 + rng() % 40), bkg(1 + rng() % 40);
@@ -160,15 +175,15 @@ TEST(ScanAnalysis, RandomScansAgreeWithTheDirectComputation) {
     const ScanStats s = analyse_scan(trial, scores_of(sig, bkg));
     ASSERT_TRUE(s.roc_integral);
     EXPECT_NEAR(*s.roc_integral, *test::direct_roc_integral(sig, bkg), 1e-12) << trial;
-    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
       EXPECT_NEAR(*s.sig_eff_at_bkg[k],
-                  *test::direct_sig_eff_at_bkg(sig, bkg, bkg_eff_points[k] / 100.0), 1e-12)
-          << trial << " at bkg eff " << bkg_eff_points[k];
+                  *test::direct_sig_eff_at_bkg(sig, bkg, kBkgEffPoints[k] / 100.0), 1e-12)
+          << trial << " at bkg eff " << kBkgEffPoints[k];
     }
-    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) {
       EXPECT_NEAR(*s.bkg_eff_at_sig[k],
-                  *test::direct_bkg_eff_at_sig(sig, bkg, sig_eff_points[k] / 100.0), 1e-12)
-          << trial << " at sig eff " << sig_eff_points[k];
+                  *test::direct_bkg_eff_at_sig(sig, bkg, kSigEffPoints[k] / 100.0), 1e-12)
+          << trial << " at sig eff " << kSigEffPoints[k];
     }
     if (s.separation) {
       EXPECT_GE(*s.separation, 0);
@@ -200,17 +215,17 @@ TEST(ScanAnalysis, SeparationOfIdenticalAndDisjointClasses) {
   // Scores that are not finite are left out, wherever they would rank, and
   // counted: the finite ones alone decide.
   for (const auto& [sig, bkg] : std::vector<std::pair<std::vector<float>, std::vector<float>>>{
-           {{inf, 3}, {nan, -inf, 1}}, {{-inf, 3}, {inf, 1}}, {{nan, 3}, {nan, 1}}}) {
+           {{kInf, 3}, {kNaN, -kInf, 1}}, {{-kInf, 3}, {kInf, 1}}, {{kNaN, 3}, {kNaN, 1}}}) {
     const ScanStats edges = analyse_scan(1, scores_of(sig, bkg));
     EXPECT_DOUBLE_EQ(*edges.separation, 1.0);
     EXPECT_EQ(edges.non_finite, sig.size() + bkg.size() - 2);
   }
   // Shares are of the finite scores: a class with infinities beside the
   // same finite shape as the other is not separated.
-  EXPECT_NEAR(*analyse_scan(1, scores_of({1, 2, inf, inf}, {1, 2})).separation, 0.0, 1e-15);
+  EXPECT_NEAR(*analyse_scan(1, scores_of({1, 2, kInf, kInf}, {1, 2})).separation, 0.0, 1e-15);
   // No finite score in a class: no separation.
-  EXPECT_FALSE(analyse_scan(1, scores_of({inf}, {1, 2})).separation);
-  EXPECT_FALSE(analyse_scan(1, scores_of({nan, -inf}, {inf})).separation);
+  EXPECT_FALSE(analyse_scan(1, scores_of({kInf}, {1, 2})).separation);
+  EXPECT_FALSE(analyse_scan(1, scores_of({kNaN, -kInf}, {kInf})).separation);
 }
 
 // The worked example of Hanley and McNeil (1982): A = 0.893 from 51

@@ -41,8 +41,8 @@ struct ScanCase {
   std::vector<float> explicit_scores = {};  // used instead when not empty
 };
 
-float score_array[max_events];
-EventTail event_tails[max_events];
+float score_array[kMaxEvents];
+EventTail event_tails[kMaxEvents];
 
 void fill_scan_case(const ScanCase& c) {
   std::memset(&inputdat, 0, sizeof inputdat);

@@ -39,7 +39,7 @@ def test_margins_equal_the_golden_scores(tmp_path, case):
         pytest.skip(f"{case.name}: no plain events or no scans")
     subprocess.run([BDTCONVERT, "--to", "xgboost", str(case / "treeindex.dat"),
                     str(tmp_path / "model.json")], check=True)
-    booster = xgb.Booster(model_file=str(tmp_path / "model.json"))
+    booster = xgb.Booster(params={"nthread": 2}, model_file=str(tmp_path / "model.json"))
     for t in sorted(set(int(n) for n in rows["ntree"])):
         margin = booster.inplace_predict(events, predict_type="margin", iteration_range=(0, t))
         stored = rows["boost"][rows["ntree"] == t]

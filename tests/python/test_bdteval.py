@@ -162,3 +162,26 @@ def test_what_is_not_a_regular_file_is_refused_without_blocking(tmp_path, exampl
     for call in (lambda: bdteval.list(path), lambda: bdteval.read(path, 12)):
         with pytest.raises(error, match=message):
             call()
+
+
+# A file whose structure disagrees with itself is refused as damaged when it
+# is listed, not read as if whole: the third record zeroed (the keys), and
+# the entries of ntuple 12 raised by 50 in its header (stale rows of an
+# earlier buffer would follow).
+def test_a_damaged_file_is_refused_when_listed(example, tmp_path):
+    data = bytearray(example.read_bytes())
+    zeroed = data[:2 * 4096] + bytes(4096) + data[3 * 4096:]
+    raised = bytearray(data)
+    listed = bdteval.list(example)[1]["entries"]
+    # The final header is the last object written; its entry count is the
+    # last word of the file holding that number.
+    at = raised.rfind(listed.to_bytes(4, "big"))
+    raised[at:at + 4] = (listed + 50).to_bytes(4, "big")
+    for name, image, message in (
+            ("zeroed.ntp", zeroed, r"damaged file: key \(0,0\) .* has no cycle"),
+            ("raised.ntp", raised, "damaged file: ntuple 12: its header counts {} rows".format(
+                listed + 50))):
+        path = tmp_path / name
+        path.write_bytes(bytes(image))
+        with pytest.raises(bdteval.Error, match=message):
+            bdteval.list(path)

@@ -45,6 +45,11 @@ def test_model_attributes_and_repr():
     assert model.weights.dtype == np.float32 and model.weights.shape == (100,)
     assert model.purity_cut == pytest.approx(0.5)
     assert repr(model).startswith("bdteval.Model('") and "n_trees=100" in repr(model)
+    nodes = model.nodes
+    assert nodes.shape == (100, 89)
+    assert nodes.dtype.names == ("purity_ge", "purity_lt", "next_ge", "next_lt", "cut_var",
+                                 "cut_value")
+    assert nodes["next_lt"][:, 0].all()  # every root is a split
 
 
 def random_events(n, seed=3):
@@ -71,6 +76,8 @@ def test_tree_forms_and_input_conversions():
     np.testing.assert_array_equal(model.predict(x), table[:, 2])
     np.testing.assert_array_equal(model.predict(x, trees=5), table[:, 1])
     np.testing.assert_array_equal(model.predict(x, trees=np.array([5])), table[:, 1:2])
+    np.testing.assert_array_equal(model.predict(x, trees=np.int64(5)), table[:, 1])
+    np.testing.assert_array_equal(model.predict(x, trees=(0, 5, 100)), table)
     assert not table[:, 0].any()
     # Other dtypes are converted, strided float32 is read in place.
     np.testing.assert_array_equal(model.predict(x.astype(np.float64)), table[:, 2])
@@ -92,6 +99,8 @@ def test_tree_forms_and_input_conversions():
         (np.zeros((3, 52)), 101, 0),
         (np.zeros((3, 52)), [10, -1], 0),
         (np.zeros((3, 52)), 2.5, 0),
+        (np.zeros((3, 52)), "10", 0),
+        (np.zeros((3, 52)), {10: 1}, 0),
         (np.zeros((3, 52)), None, -1),
     ],
 )

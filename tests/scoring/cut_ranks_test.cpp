@@ -125,20 +125,20 @@ TEST(CutRanks, TooManyCutsForTheRanks) {
   TreeProgram program;
   clear_cuts(table);
   float cut = 0.0f;
-  for (int32_t t = 0; t <= kMaxColumnCuts / max_nodes; ++t) {
+  for (int32_t t = 0; t <= kMaxColumnCuts / kMaxNodes; ++t) {
     std::vector<float> cuts;
-    for (int32_t j = 0; j < max_nodes; ++j) cuts.push_back(cut++);
+    for (int32_t j = 0; j < kMaxNodes; ++j) cuts.push_back(cut++);
     program_of(cuts, program);
     add_cuts(table, program);
   }
   EXPECT_FALSE(sort_cuts(table));
 
-  // Three trees of max_nodes cuts each, all different.
+  // Three trees of kMaxNodes cuts each, all different.
   clear_cuts(table);
   TreeProgram tree[3];
   for (int i = 0; i < 3; ++i) {
     std::vector<float> cuts;
-    for (int32_t j = 0; j < max_nodes; ++j) cuts.push_back(static_cast<float>(i * max_nodes + j));
+    for (int32_t j = 0; j < kMaxNodes; ++j) cuts.push_back(static_cast<float>(i * kMaxNodes + j));
     program_of(cuts, tree[i]);
     add_cuts(table, tree[i]);
   }

@@ -59,7 +59,7 @@ class Filler {
   void fill_events() {
     for (int32_t e = 0; e < case_.events; ++e) {
       float* event = inputdat.evt_var[e];
-      for (int v = 0; v < event_vars; ++v) event[v] = value();
+      for (int v = 0; v < kEventVars; ++v) event[v] = value();
       event[53] = e < case_.nsig ? 1.0f : -1.0f;
     }
   }
@@ -122,14 +122,14 @@ class Filler {
       next += 2;
     }
 
-    for (int32_t m = 0; m < max_nodes; ++m) junk(s, t, m);
+    for (int32_t m = 0; m < kMaxNodes; ++m) junk(s, t, m);
     for (int32_t node = 0; node < used; ++node) {
       const int32_t m = record[static_cast<size_t>(node)] - 1;
       if (lt[static_cast<size_t>(node)] < 0) {
         treeinfo.next_lt[s][t][m] = 0;  // terminal: the rest stays junk
         continue;
       }
-      const int32_t var = uniform(1, event_vars);
+      const int32_t var = uniform(1, kEventVars);
       treeinfo.cut_var[s][t][m] = var;
       treeinfo.cut_value[s][t][m] = cut_value(var);
       treeinfo.purity_lt[s][t][m] = purity();
@@ -183,10 +183,10 @@ void fill_case(const RandomCase& c) { Filler(c).run(); }
 void fill_broken_model(int32_t set, int32_t trees) {
   const int s = set - 1;
   headinfo.tree_num[s] = trees;
-  headinfo.leaf_num[s] = max_nodes;
+  headinfo.leaf_num[s] = kMaxNodes;
   for (int32_t t = 0; t < trees; ++t) {
     alphadat.alpha[s][t] = 0.5f;
-    for (int32_t m = 0; m < max_nodes; ++m) {
+    for (int32_t m = 0; m < kMaxNodes; ++m) {
       treeinfo.next_lt[s][t][m] = m % 2 ? 1 : 100000;  // back to the root, or far outside
       treeinfo.next_ge[s][t][m] = -7;
       treeinfo.cut_var[s][t][m] = 1 << 30;

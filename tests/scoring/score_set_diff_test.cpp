@@ -31,8 +31,8 @@ Observed observe(int32_t ntree) {
   Observed o;
   o.ntree = ntree;
   o.alpha_sum = std::bit_cast<uint32_t>(alphadat.alpha_sum);
-  o.scores.assign(tree_combined, tree_combined + max_events);
-  o.votes.assign(&tree_index[0][0], &tree_index[0][0] + max_sets * max_events);
+  o.scores.assign(tree_combined, tree_combined + kMaxEvents);
+  o.votes.assign(&tree_index[0][0], &tree_index[0][0] + kMaxSets * kMaxEvents);
   return o;
 }
 
@@ -44,7 +44,7 @@ void record_scan(const int32_t& ntree, const float* score) {
 // The scoring arrays start out dirty: whatever the run must clear, it must
 // clear itself.
 void dirty_scoring_state() {
-  for (int32_t i = 0; i < max_events; ++i) tree_combined[i] = 3.25f;
+  for (int32_t i = 0; i < kMaxEvents; ++i) tree_combined[i] = 3.25f;
   for (auto& column : tree_index)
     for (int32_t& v : column) v = 7;
   alphadat.alpha_sum = 0.0f;
@@ -68,7 +68,7 @@ void expect_same(const std::vector<Observed>& want, const std::vector<Observed>&
                                    : "scan after tree " + std::to_string(want[c].ntree));
     EXPECT_EQ(want[c].ntree, got[c].ntree);
     EXPECT_EQ(want[c].alpha_sum, got[c].alpha_sum);
-    for (int32_t i = 0; i < max_events; ++i) {
+    for (int32_t i = 0; i < kMaxEvents; ++i) {
       if (std::bit_cast<uint32_t>(want[c].scores[size_t(i)]) !=
           std::bit_cast<uint32_t>(got[c].scores[size_t(i)])) {
         ADD_FAILURE() << "tree_combined(" << i + 1 << "): " << want[c].scores[size_t(i)]
@@ -193,12 +193,12 @@ TEST_P(TooManyCuts, TheFormsFallBack) {
   const int32_t trees = GetParam();
   RandomCase c = make_case("many_cuts", 23, trees, 100);
   fill_case(c);
-  const int32_t last = max_nodes;  // a terminal record
+  const int32_t last = kMaxNodes;  // a terminal record
   for (int32_t t = 0; t < trees; ++t) {
     for (int32_t n = 1; n < last; ++n) {
       const auto i = static_cast<size_t>(n - 1);
       treeinfo.cut_var[0][t][i] = 1;
-      treeinfo.cut_value[0][t][i] = static_cast<float>(t * max_nodes + n) - 0.5f;
+      treeinfo.cut_value[0][t][i] = static_cast<float>(t * kMaxNodes + n) - 0.5f;
       treeinfo.next_lt[0][t][i] = n + 1 < last ? n + 1 : last;
       treeinfo.purity_lt[0][t][i] = n + 1 < last ? 0.9f : 0.1f;
       treeinfo.next_ge[0][t][i] = last;
@@ -207,11 +207,11 @@ TEST_P(TooManyCuts, TheFormsFallBack) {
     treeinfo.next_lt[0][t][last - 1] = 0;
   }
   for (int32_t e = 0; e < c.events; ++e)
-    inputdat.evt_var[e][0] = static_cast<float>(e * (trees * max_nodes / c.events));
+    inputdat.evt_var[e][0] = static_cast<float>(e * (trees * kMaxNodes / c.events));
   expect_every_way(1, run_observed(1, [](int32_t k) { reference_score_set(k, record_scan); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, TooManyCuts, ::testing::Values(max_trees, 30));
+INSTANTIATE_TEST_SUITE_P(Trees, TooManyCuts, ::testing::Values(kMaxTrees, 30));
 
 }  // namespace
 }  // namespace bdt::test

@@ -50,8 +50,8 @@ class NodeTable {
   }
 
  private:
-  float purity_lt_[max_nodes] = {}, purity_ge_[max_nodes] = {}, cut_value_[max_nodes] = {};
-  int32_t next_lt_[max_nodes] = {}, next_ge_[max_nodes] = {}, cut_var_[max_nodes] = {};
+  float purity_lt_[kMaxNodes] = {}, purity_ge_[kMaxNodes] = {}, cut_value_[kMaxNodes] = {};
+  int32_t next_lt_[kMaxNodes] = {}, next_ge_[kMaxNodes] = {}, cut_var_[kMaxNodes] = {};
 };
 
 // Words 1 and 2 of the five kinds of event; every other word is 0.0.

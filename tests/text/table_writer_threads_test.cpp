@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/text/table_writer.h"
@@ -43,6 +44,8 @@ std::string write_rounds(unsigned threads, size_t& threads_seen, unsigned& helpe
 }
 
 TEST(TableWriterThreads, AreMadeOnceAndKeptForEveryRound) {
+  // A sanitizer may start a thread of its own with the first one made.
+  std::thread([] {}).join();
   const size_t before = threads_of_this_process();
   size_t alone_seen = 0, pool_seen = 0;
   unsigned alone_helpers = 0, pool_helpers = 0;

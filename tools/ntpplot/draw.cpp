@@ -39,7 +39,7 @@ constexpr Box bottom_box(int column) {
   constexpr PLFLT x0[] = {0.062, 0.390, 0.718}, width[] = {0.230, 0.230, 0.270};
   return {x0[column], x0[column] + width[column], 0.205, 0.410};
 }
-constexpr Box kStrip = {0.05, 0.975, 0.858, 0.925};
+constexpr Box kStrip = {0.04, 0.96, 0.858, 0.925};
 
 PLINT curve_colour(std::size_t i) {
   return static_cast<PLINT>(kCurve0 + std::min<std::size_t>(i, 5));
@@ -115,7 +115,7 @@ void ratio_panel(const FileSummary& s, const Box& box) {
   footnote(line++, "markers: the signal efficiency kept");
   if (axis.zeros_clipped) footnote(line++, "log scale: a ratio of 0 is drawn on the bottom edge");
   if (any_few) {
-    footnote(line, "hollow: fewer than " + std::to_string(few_background_events) +
+    footnote(line, "hollow: fewer than " + std::to_string(kFewBackgroundEvents) +
                        " background events selected");
   }
 }
@@ -131,7 +131,7 @@ void roc_panel(const FileSummary& s, const Box& box) {
   footnote(0, "legend above: (ROC integral)");
   if (any_dashed) {
     footnote(1,
-             "dashed: < " + std::to_string(few_background_events) + " background events selected");
+             "dashed: < " + std::to_string(kFewBackgroundEvents) + " background events selected");
   }
 }
 
@@ -177,7 +177,7 @@ void summary_panel(const FileSummary& s, const Box& box) {
     std::string below = "   the best itself";
     if (*run.fewest != *run.best) {
       const summary::Difference& d = *run.to_best[*run.fewest];
-      below = "   " + fixed(d.delta, 5) + " +- " + fixed(d.error, 5) + " below";
+      below = "   " + fixed(d.delta, 6) + " +- " + fixed(d.error, 6) + " below";
     }
     lines = {
         {"Best scan: " + trees_text(best.ntree), kBlack},

@@ -51,7 +51,7 @@ void roc_panel(const std::vector<LabelledRun>& runs) {
   }
   footnote(0, "legend above: each run's ROC integral at its last scan");
   if (any_dashed) {
-    footnote(1, "dashed: fewer than " + std::to_string(few_background_events) +
+    footnote(1, "dashed: fewer than " + std::to_string(kFewBackgroundEvents) +
                     " background events selected");
   }
 }
@@ -87,7 +87,7 @@ void ratio_panel(const std::vector<LabelledRun>& runs) {
   if (!shapes.empty()) footnote(line++, "signal efficiency: " + shapes);
   if (axis.zeros_clipped) footnote(line++, "log scale: a ratio of 0 is drawn on the bottom edge");
   if (any_few) {
-    footnote(line, "hollow: fewer than " + std::to_string(few_background_events) +
+    footnote(line, "hollow: fewer than " + std::to_string(kFewBackgroundEvents) +
                        " background events selected");
   }
 }
@@ -121,7 +121,7 @@ void comparison_panel(const std::vector<LabelledRun>& runs) {
     if (i != *top) {
       const auto d = summary::compare_best(runs[*top].summary->run, run);
       const auto z = d->z();
-      lines.push_back({"   " + fixed(d->delta, 5) + " +- " + fixed(d->error, 5) + " below" +
+      lines.push_back({"   " + fixed(d->delta, 6) + " +- " + fixed(d->error, 6) + " below" +
                            (z ? " (z " + fixed(*z, 1) + ")" : "") +
                            (d->paired ? ", paired" : ", unpaired"),
                        kNote});

@@ -83,7 +83,7 @@ void summarise_scores(const ntp::NtupleFile& file, const SummaryOptions& options
 
 RocCurve roc_of(const summary::ScanStats& stats, const summary::ScanScores& scores) {
   return {stats.ntree, *stats.roc_integral,
-          summary::roc_curve(scores, 0.002, few_background_events)};
+          summary::roc_curve(scores, 0.002, kFewBackgroundEvents)};
 }
 
 std::string number(double value) {
@@ -135,12 +135,12 @@ void summarise_roc(const ntp::NtupleFile& file, const SummaryOptions& options, F
   out.ratio_background.assign(out.target_effs.size(), {});
   for (const summary::ScanStats& s : out.run.scans) out.ratio_ntrees.push_back(s.ntree);
   for (std::size_t t = 0; t < out.target_effs.size(); ++t) {
-    const auto point = std::find(summary::sig_eff_points.begin(), summary::sig_eff_points.end(),
-                                 out.target_effs[t]);
-    if (point == summary::sig_eff_points.end()) {
+    const auto point =
+        std::find(summary::kSigEffPoints.begin(), summary::kSigEffPoints.end(), out.target_effs[t]);
+    if (point == summary::kSigEffPoints.end()) {
       throw ntp::Error("no working point at " + number(out.target_effs[t]) + " %");
     }
-    const auto k = static_cast<std::size_t>(point - summary::sig_eff_points.begin());
+    const auto k = static_cast<std::size_t>(point - summary::kSigEffPoints.begin());
     for (const summary::ScanStats& s : out.run.scans) {
       std::optional<double> ratio, selected;
       if (const auto& cut = s.cut_at_sig[k]) {

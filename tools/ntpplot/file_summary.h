@@ -20,7 +20,7 @@ inline constexpr const format::NtupleSchema& kEventsNtuple = summary::kScoreNtup
 
 // Where a ROC curve rests on fewer selected background events than this,
 // the figure marks it: its efficiencies are then a matter of a few events.
-inline constexpr uint64_t few_background_events = 10;
+inline constexpr uint64_t kFewBackgroundEvents = 10;
 
 struct Curve {
   double ntree = 0;

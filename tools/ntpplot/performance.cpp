@@ -208,9 +208,9 @@ void ScoreHistogrammer::add(double ntree, double score, double signal) {
   if (!(ntree == result_.ntree)) return;
   if (!std::isfinite(score)) {
     ++result_.non_finite;
-  } else if (signal > 0) {
+  } else if (signal == 1) {
     result_.signal.fill(score);
-  } else if (signal < 0) {
+  } else if (signal == -1) {
     result_.background.fill(score);
   } else {
     ++result_.unlabelled;

@@ -118,7 +118,7 @@ struct ScoreDistributions {
   double ntree = 0;
   Histogram signal, background;
   uint64_t non_finite = 0;  // rows of the last scan whose score is NaN or infinite
-  uint64_t unlabelled = 0;  // rows of the last scan whose signal is neither > 0 nor < 0
+  uint64_t unlabelled = 0;  // rows of the last scan labelled neither +1 nor -1 (no class)
 };
 
 // Second pass over ntuple 12: fills the histograms with the rows of the

@@ -55,7 +55,7 @@ bool draw_ratio_series(const FileSummary& s, std::size_t t, const RatioAxis& axi
     x.push_back(s.ratio_ntrees[i]);
     y.push_back(axis.place(*r));
     const auto& selected = t < s.ratio_background.size() ? s.ratio_background[t][i] : std::nullopt;
-    const bool few = selected && *selected < static_cast<double>(few_background_events);
+    const bool few = selected && *selected < static_cast<double>(kFewBackgroundEvents);
     (few ? hx : px).push_back(x.back());
     (few ? hy : py).push_back(y.back());
   }
@@ -89,7 +89,7 @@ bool draw_dashed_where_few(const RocCurve& curve, PLINT colour, X x_of, Y y_of, 
   const auto& p = curve.points;
   for (std::size_t i = 1; i < p.size(); ++i) {
     if (!keep(p[i - 1]) || !keep(p[i])) continue;
-    const bool few = p[i].bkg_selected < few_background_events;
+    const bool few = p[i].bkg_selected < kFewBackgroundEvents;
     if (x.empty() || few != dashed || x.back() != x_of(p[i - 1])) {
       if (!x.empty()) draw();
       x = {x_of(p[i - 1])};

@@ -20,7 +20,7 @@ inline constexpr const char* hollow_symbols[] = {"○", "□", "△"};
 Window ratio_window(const std::vector<const FileSummary*>& runs, RatioAxis& axis, PLFLT free);
 
 // Target t of one run: lines between neighbouring scans with a value, a
-// marker on every value, hollow where fewer than few_background_events
+// marker on every value, hollow where fewer than kFewBackgroundEvents
 // background events are selected there. Returns whether any was hollow.
 bool draw_ratio_series(const FileSummary& s, std::size_t t, const RatioAxis& axis, PLINT colour);
 
@@ -29,7 +29,7 @@ Window roc_window();
 
 // One ROC curve as background rejection (1 - background efficiency) against
 // signal efficiency; dashed where it rests on fewer than
-// few_background_events selected background events. Returns whether any of
+// kFewBackgroundEvents selected background events. Returns whether any of
 // it was dashed.
 bool draw_roc_curve(const RocCurve& curve, PLINT colour);
 

@@ -24,7 +24,7 @@ struct Extent {
 };
 
 void check_lock_record(const RecordStore& store) {
-  std::vector<uint32_t> lock(record_words);
+  std::vector<uint32_t> lock(format::kRecordWords);
   store.read_words(kLockRecord, 1, lock);
   const auto set = std::find_if(lock.begin(), lock.end(), [](uint32_t w) { return w != 0; });
   if (set != lock.end()) {
@@ -97,14 +97,14 @@ void add_extents(const Directory& dir, const RecordStore& store, const ObjectLoc
   };
   const uint64_t nrec = store.record_count();
   if (c.first_record < kFirstDirectoryRecord || c.first_record > nrec ||
-      dir.is_directory_record(c.first_record) || c.first_word < 1 || c.first_word > record_words ||
-      c.length < 1) {
+      dir.is_directory_record(c.first_record) || c.first_word < 1 ||
+      c.first_word > format::kRecordWords || c.length < 1) {
     throw fail("starts at word " + std::to_string(c.first_word) + " of record " +
                std::to_string(c.first_record) + " with " + std::to_string(c.length) +
                " words, not inside a data record of this " + std::to_string(nrec) + "-record file");
   }
-  const uint64_t head = std::min<uint64_t>(c.length, record_words + 1 - c.first_word);
-  const uint64_t start = (c.first_record - 1) * record_words + c.first_word - 1;
+  const uint64_t head = std::min<uint64_t>(c.length, format::kRecordWords + 1 - c.first_word);
+  const uint64_t start = (c.first_record - 1) * format::kRecordWords + c.first_word - 1;
   extents.push_back({start, start + head, c.directory_word});
   uint64_t rest = c.length - head;
   if (rest == 0) {
@@ -124,8 +124,9 @@ void add_extents(const Directory& dir, const RecordStore& store, const ObjectLoc
       throw fail("runs on into record " + std::to_string(r) +
                  ", which is not a data record of the file");
     }
-    const uint64_t n = std::min<uint64_t>(rest, record_words);
-    extents.push_back({(r - 1) * record_words, (r - 1) * record_words + n, c.directory_word});
+    const uint64_t n = std::min<uint64_t>(rest, format::kRecordWords);
+    extents.push_back(
+        {(r - 1) * format::kRecordWords, (r - 1) * format::kRecordWords + n, c.directory_word});
     rest -= n;
   }
 }
@@ -140,7 +141,7 @@ void check_extents(const Directory& dir, const RecordStore& store, std::vector<E
     if (extents[i].begin < extents[i - 1].end) {
       throw damaged("the objects of the cycles at " + dir_word(extents[i - 1].cycle_word) +
                     " and " + dir_word(extents[i].cycle_word) + " overlap in record " +
-                    std::to_string(extents[i].begin / record_words + 1));
+                    std::to_string(extents[i].begin / format::kRecordWords + 1));
     }
   }
   const uint64_t current = dir.word(kDirCurrentRecord), next = dir.word(kDirNextWord);
@@ -151,18 +152,19 @@ void check_extents(const Directory& dir, const RecordStore& store, std::vector<E
   }
   uint64_t last_data = store.record_count();
   while (last_data > kFirstDirectoryRecord && dir.is_directory_record(last_data)) --last_data;
-  uint64_t end = last_data * record_words;
+  uint64_t end = last_data * format::kRecordWords;
   if (current != 0) {
     if (next < 1 || next > kPastRecordEnd) {
       throw damaged(dir_word(kDirNextWord) + ": next free word " + std::to_string(next) +
                     " of a 1024-word record");
     }
-    end = (current - 1) * record_words + next - 1;
+    end = (current - 1) * format::kRecordWords + next - 1;
   }
   const uint64_t last = extents.empty() ? end : extents.back().end;
   if (!extents.empty() && last != end) {
-    throw damaged("the last object ends at word " + std::to_string((last - 1) % record_words + 1) +
-                  " of record " + std::to_string((last - 1) / record_words + 1) +
+    throw damaged("the last object ends at word " +
+                  std::to_string((last - 1) % format::kRecordWords + 1) + " of record " +
+                  std::to_string((last - 1) / format::kRecordWords + 1) +
                   ", but directory words 19 and 20 say writing stopped before word " +
                   std::to_string(next) + " of record " + std::to_string(current));
   }
@@ -180,7 +182,7 @@ void check_cycles(const RecordStore& store, const Directory& dir) {
   }
   std::vector<bool> reached((le + 1 - lc) / entry_words, false);
   std::vector<Extent> extents;
-  uint64_t words_written = uint64_t{record_words} * dir.directory_records().size();
+  uint64_t words_written = uint64_t{format::kRecordWords} * dir.directory_records().size();
   for (const Key& key : dir.keys()) {
     const std::string name = "key " + key_name(key.id, key.number);
     if (key.number < 0) throw damaged(name + " is neither a header (ID,0) nor a buffer (ID,n)");

@@ -1,9 +1,11 @@
 #include "tools/ntpread/directory.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <span>
 
+#include "format/directory_entries.h"
 #include "format/file_format.h"
 #include "tools/ntpread/ntp_error.h"
 
@@ -31,29 +33,29 @@ class DirWords {
 };
 
 ObjectLocation decode_cycle(const DirWords& d, uint64_t p, uint32_t version, const Key& key) {
+  CycleWords w{};
+  for (uint32_t i = 0; i < cycle_words(version); ++i) w[i] = d[p + i];
+  const CycleEntry e = format::decode_cycle(w, version);
+  if (version == kFormatExtended && e.id != std::bit_cast<uint32_t>(key.id)) {
+    throw Error("cycle entry at " + word_text(p) + " belongs to ID " + std::to_string(e.id) +
+                ", not to key " + key_name(key.id, key.number));
+  }
   ObjectLocation loc;
   loc.directory_word = p;
-  loc.flags = d[p + 1] & kCycleFlagsMask;
-  if (version == kFormatDefault) {
-    loc.previous = d[p] & kLowHalfWord;
-    loc.continuation_record = d[p] >> kHalfWordShift;
-    loc.first_record = d[p + 2] >> kHalfWordShift;
-    loc.first_word = d[p + 2] & kLowHalfWord;
-    loc.length = d[p + 3] & kLowTwentyBits;
-    loc.cycle = d[p + 3] >> kCycleNumberShift;
-  } else {
-    loc.previous = d[p];
-    loc.first_record = d[p + 2];
-    loc.first_word = d[p + 3] & kLowTwentyBits;
-    loc.cycle = d[p + 3] >> kCycleNumberShift;
-    loc.length = d[p + 4];
-    loc.continuation_record = d[p + 5];
-    if (d[p + 6] != std::bit_cast<uint32_t>(key.id)) {
-      throw Error("cycle entry at " + word_text(p) + " belongs to ID " + std::to_string(d[p + 6]) +
-                  ", not to key " + key_name(key.id, key.number));
-    }
-  }
+  loc.flags = e.date_and_flags & kCycleFlagsMask;
+  loc.previous = e.previous;
+  loc.continuation_record = e.continuation_record;
+  loc.first_record = e.first_record;
+  loc.first_word = e.first_word;
+  loc.length = e.length;
+  loc.cycle = e.cycle;
   return loc;
+}
+
+KeyEntry key_entry(const DirWords& d, uint64_t k) {
+  std::array<uint32_t, kKeyEntryWords> w{};
+  for (uint32_t i = 0; i < kKeyEntryWords; ++i) w[i] = d[k + i];
+  return decode_key(w);
 }
 
 uint64_t index_key(int32_t id, int32_t number) {
@@ -80,7 +82,7 @@ bool Directory::is_directory_record(uint64_t record) const {
 // Assembles the directory array from record 2 and the records it lists,
 // checking the header words that say how big it is and where its parts are.
 void Directory::load_words(const RecordStore& store) {
-  std::vector<uint32_t> first(record_words);
+  std::vector<uint32_t> first(format::kRecordWords);
   store.read_words(kFirstDirectoryRecord, 1, first);
   auto h = [&](uint64_t w) { return first[w - 1]; };
 
@@ -94,7 +96,7 @@ void Directory::load_words(const RecordStore& store) {
                 std::to_string(format_version_) + " is not supported (0 or 1)");
   }
   const uint64_t ld = h(kDirLd);
-  if (ld <= kDirHeaderWords || ld >= record_words) {
+  if (ld <= kDirHeaderWords || ld >= format::kRecordWords) {
     throw Error(word_text(kDirLd) + " (LD) is " + std::to_string(ld) + ", not inside record 2");
   }
   const uint64_t nrd = h(ld);
@@ -103,7 +105,7 @@ void Directory::load_words(const RecordStore& store) {
                 " directory records; the file has " + std::to_string(record_count_) + " records");
   }
   const uint64_t le = h(kDirLe);
-  if (le != nrd * record_words) {
+  if (le != nrd * format::kRecordWords) {
     throw Error(word_text(kDirLe) + " (LE) is " + std::to_string(le) + ", expected " +
                 std::to_string(nrd) + " records x 1024");
   }
@@ -132,8 +134,9 @@ void Directory::load_words(const RecordStore& store) {
                   std::to_string(rec) + ", outside 3.." + std::to_string(record_count_));
     }
     records_.push_back(rec);
-    store.read_words(rec, 1,
-                     std::span<uint32_t>(words).subspan((j - 1) * record_words, record_words));
+    store.read_words(
+        rec, 1,
+        std::span<uint32_t>(words).subspan((j - 1) * format::kRecordWords, format::kRecordWords));
   }
   std::sort(records_.begin(), records_.end());
   if (std::adjacent_find(records_.begin(), records_.end()) != records_.end()) {
@@ -153,7 +156,7 @@ void Directory::read_keys() {
                  std::to_string(lf) + " LC=" + std::to_string(lc) + " LE=" + std::to_string(le));
   };
   if (lb <= ld + nrd || lb + kBlockCreated > le) throw order_error("LB");
-  if (d[lb + kBlockRecordLength] != record_words) {
+  if (d[lb + kBlockRecordLength] != format::kRecordWords) {
     throw Error(word_text(lb + kBlockRecordLength) + " (record length) is " +
                 std::to_string(d[lb + kBlockRecordLength]) + ", not 1024");
   }
@@ -174,10 +177,11 @@ void Directory::read_keys() {
   const uint64_t entry_words = cycle_words(format_version_);
   keys_.reserve(key_count);
   for (uint64_t k = lk; k < lf; k += kKeyEntryWords) {
-    const uint64_t p = d[k + kKeyNewestCycle];
+    const KeyEntry entry = key_entry(d, k);
+    const uint64_t p = entry.newest_cycle;
     Key key;
-    key.id = std::bit_cast<int32_t>(d[k + kKeyId]);
-    key.number = std::bit_cast<int32_t>(d[k + kKeyNumber]);
+    key.id = std::bit_cast<int32_t>(entry.id);
+    key.number = std::bit_cast<int32_t>(entry.number);
     // A deleted key leaves the table (the keys after it move down), so an
     // entry without a cycle is damage.
     if (p == 0) {

@@ -117,7 +117,7 @@ NtupleInfo NtupleFile::read_header(const Key& key) const { return read_header(ke
 NtupleInfo NtupleFile::read_header(const Key& key, const ObjectLocation& at) const {
   const std::string what = "header key " + key_name(key.id, 0);
   std::vector<uint32_t> object;
-  read_object(store_, directory_, at, store_.record_count() * record_words, what, object);
+  read_object(store_, directory_, at, store_.record_count() * format::kRecordWords, what, object);
   std::vector<Bank> banks;
   parse_banks(object, what, banks);
   const Bank* hidn = find_bank(banks, format::kHidn);

@@ -46,7 +46,7 @@ class NtupleFile {
                       Unfinished unfinished = Unfinished::refuse);
   NtupleFile(NtupleFile&&) = default;
 
-  uint32_t record_length() const { return record_words; }
+  uint32_t record_length() const { return format::kRecordWords; }
   uint32_t format_version() const { return directory_.format_version(); }
   uint64_t record_count() const { return store_.record_count(); }
   // The top directory, for structural checks beyond the listing.

@@ -29,18 +29,19 @@ void read_object(const RecordStore& store, const Directory& dir, const ObjectLoc
     throw fail("starts in record " + std::to_string(where.first_record) +
                ", which is not a data record of this " + std::to_string(nrec) + "-record file");
   }
-  if (where.first_word < 1 || where.first_word > record_words) {
+  if (where.first_word < 1 || where.first_word > format::kRecordWords) {
     throw fail("starts at word " + std::to_string(where.first_word) + " of a 1024-word record");
   }
   if (where.length < 1 || where.length > max_words) {
     throw fail("length " + std::to_string(where.length) + " words, expected 1.." +
                std::to_string(max_words));
   }
-  const uint64_t head = std::min<uint64_t>(where.length, record_words + 1 - where.first_word);
+  const uint64_t head =
+      std::min<uint64_t>(where.length, format::kRecordWords + 1 - where.first_word);
   const uint64_t rest = where.length - head;
   if (rest > 0) {
     const uint64_t first = where.continuation_record;
-    const uint64_t count = (rest + record_words - 1) / record_words;
+    const uint64_t count = (rest + format::kRecordWords - 1) / format::kRecordWords;
     // Continuation records are handed out after the first record, so a
     // pointer back to it or before it is damage (and could loop).
     if (first <= where.first_record || first > nrec || count > nrec - first + 1) {

@@ -13,14 +13,14 @@ namespace bdt::ntp {
 namespace {
 
 // RZ gives up on lengths where J + LB exceeds this.
-constexpr uint64_t max_length_plus_lb = 8703;
-constexpr uint32_t min_candidate = 32;  // shorter records cannot hold the header
+constexpr uint64_t kMaxLengthPlusLb = 8703;
+constexpr uint32_t kMinCandidate = 32;  // shorter records cannot hold the header
 
 // The file's first bytes as words, enough for every candidate length.
 class Prefix {
  public:
   explicit Prefix(const ByteSource& source) {
-    const uint64_t want = 8 * (max_length_plus_lb + 1);
+    const uint64_t want = 8 * (kMaxLengthPlusLb + 1);
     const uint64_t n = std::min<uint64_t>(source.size(), want) / 4;
     words_.resize(n);
     source.read(0, std::as_writable_bytes(std::span<uint32_t>(words_)));
@@ -49,7 +49,7 @@ Probe probe(const Prefix& prefix, uint32_t j) {
   const auto ld = dir(format::kDirLd), lb = dir(format::kDirLb), le = dir(format::kDirLe);
   if (!ld || !lb || !le) return {false, "the file is too short to hold record 2"};
   if (*lb < 1 || *lb >= j) return {false, "directory word 25 (LB) = " + std::to_string(*lb)};
-  if (j + uint64_t{*lb} > max_length_plus_lb) return {false, "LB + record length too large"};
+  if (j + uint64_t{*lb} > kMaxLengthPlusLb) return {false, "LB + record length too large"};
   const auto lrec = dir(uint64_t{*lb} + format::kBlockRecordLength);
   if (!lrec || *lrec != j) {
     return {false, "directory word LB+1 = " + std::to_string(*lb + 1) + " holds " +
@@ -69,7 +69,7 @@ Probe probe(const Prefix& prefix, uint32_t j) {
 // the user hears that first.
 [[noreturn]] void refuse(const ByteSource& source, const std::string& detail) {
   if (source.size() == 0) throw Error("not an HBOOK file (" + detail + ")");
-  std::vector<std::byte> first(std::min<uint64_t>(source.size(), record_bytes));
+  std::vector<std::byte> first(std::min<uint64_t>(source.size(), format::kRecordBytes));
   source.read(0, first);
   const bool lock_record =
       std::all_of(first.begin(), first.end(), [](std::byte b) { return b == std::byte{0}; });
@@ -80,15 +80,15 @@ Probe probe(const Prefix& prefix, uint32_t j) {
 }  // namespace
 
 uint32_t detect_record_length(const ByteSource& source) {
-  if (source.size() < 2 * record_bytes) {
+  if (source.size() < 2 * format::kRecordBytes) {
     refuse(source, "file is " + std::to_string(source.size()) +
                        " bytes, too short for a lock record and a directory record");
   }
   const Prefix prefix(source);
-  const Probe ours = probe(prefix, record_words);
-  if (ours.consistent) return record_words;
-  for (uint32_t j = min_candidate; j < max_length_plus_lb; ++j) {
-    if (j != record_words && probe(prefix, j).consistent) {
+  const Probe ours = probe(prefix, format::kRecordWords);
+  if (ours.consistent) return format::kRecordWords;
+  for (uint32_t j = kMinCandidate; j < kMaxLengthPlusLb; ++j) {
+    if (j != format::kRecordWords && probe(prefix, j).consistent) {
       throw Error("record length is " + std::to_string(j) +
                   " words; only 1024-word records are supported");
     }

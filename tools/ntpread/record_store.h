@@ -11,9 +11,6 @@
 
 namespace bdt::ntp {
 
-inline constexpr uint32_t record_words = format::kRecordWords;
-inline constexpr uint64_t record_bytes = format::kRecordBytes;
-
 class RecordStore {
  public:
   // Throws ntp::Error unless the source is a whole number of records; with

@@ -11,7 +11,7 @@ namespace {
 
 // A buffer object is a 3-word header, a small memory table and one HCON
 // image; anything much longer than its buffer is damage.
-constexpr uint64_t buffer_object_slack = 1024;
+constexpr uint64_t kBufferObjectSlack = 1024;
 
 }  // namespace
 
@@ -52,8 +52,8 @@ void RowReader::load_buffer(uint64_t buffer) {
   } else {
     what = "header key " + key_name(ntuple_.id, 0);
   }
-  const uint64_t max_words = on_disk ? ntuple_.buffer_words + buffer_object_slack
-                                     : file_.store_.record_count() * record_words;
+  const uint64_t max_words = on_disk ? ntuple_.buffer_words + kBufferObjectSlack
+                                     : file_.store_.record_count() * format::kRecordWords;
   read_object(file_.store_, file_.directory_, *where, max_words, what, object_);
   parse_banks(object_, what, banks_);
   const Bank* hcon = find_bank(banks_, format::kHcon);

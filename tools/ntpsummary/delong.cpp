@@ -3,14 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/ntpsummary/sort_keys.h"
+
 namespace bdt::summary {
 namespace {
 
-// Events of the sorted `keys` below `key`, plus half of those equal to it.
-double outranked(const std::vector<uint32_t>& keys, uint32_t key) {
-  const auto lo = std::lower_bound(keys.begin(), keys.end(), key);
-  const auto hi = std::upper_bound(lo, keys.end(), key);
-  return static_cast<double>(lo - keys.begin()) + 0.5 * static_cast<double>(hi - lo);
+// For each of `keys` (in row order), the events of the sorted `other` below
+// it plus half of those equal to it, divided by other.size(): one merge of
+// the two sorted sequences, the values put back in row order.
+std::vector<double> outranked_shares(const std::vector<uint32_t>& keys,
+                                     const std::vector<uint32_t>& other) {
+  std::vector<double> out(keys.size());
+  const auto total = static_cast<double>(other.size());
+  std::size_t below = 0, at_or_below = 0;
+  for (uint32_t row : sorted_order(keys)) {
+    const uint32_t key = keys[row];
+    while (below < other.size() && other[below] < key) ++below;
+    if (at_or_below < below) at_or_below = below;
+    while (at_or_below < other.size() && other[at_or_below] <= key) ++at_or_below;
+    out[row] =
+        (static_cast<double>(below) + 0.5 * static_cast<double>(at_or_below - below)) / total;
+  }
+  return out;
 }
 
 // Sample covariance (n - 1 in the denominator); 0 for fewer than two values.
@@ -38,17 +52,11 @@ double variance_term(const Placements& a, const Placements& b) {
 
 Placements placements(const ScanScores& scores) {
   Placements out;
-  const auto n_sig = static_cast<double>(scores.signal.size());
-  const auto n_bkg = static_cast<double>(scores.background.size());
-  out.signal.reserve(scores.signal_in_order.size());
-  for (uint32_t key : scores.signal_in_order) {
-    out.signal.push_back(outranked(scores.background, key) / n_bkg);
-  }
-  out.background.reserve(scores.background_in_order.size());
-  for (uint32_t key : scores.background_in_order) {
-    // Signal events above it, plus half of those tied with it.
-    out.background.push_back((n_sig - outranked(scores.signal, key)) / n_sig);
-  }
+  out.signal = outranked_shares(scores.signal_in_order, scores.background);
+  // A background event's share of signal events above it (ties half) is
+  // 1 minus its share of signal events it outranks.
+  out.background = outranked_shares(scores.background_in_order, scores.signal);
+  for (double& v : out.background) v = 1 - v;
   return out;
 }
 

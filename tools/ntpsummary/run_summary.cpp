@@ -54,18 +54,19 @@ std::optional<Difference> compare_best(const RunSummary& a, const RunSummary& b)
 
 namespace {
 
-// Mixes one word into a digest (the splitmix64 finaliser over the sum).
+// Mixes one word into a digest: a multiply and a shift per word spread
+// every bit of it over the digest, enough to tell samples apart (this is no
+// defence against a file made to collide).
 uint64_t mix(uint64_t digest, uint32_t word) {
-  uint64_t z = digest + word + 0x9E3779B97F4A7C15u;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
+  const uint64_t z = (digest ^ word) * 0x9E3779B97F4A7C15u;
+  return z ^ (z >> 29);
 }
 
 // Calls on_scan(ntree, scores, digest) for every scan of ntuple 12, the
-// scores sorted.
+// scores sorted; the digest only `with_digest`.
 template <typename OnScan>
-void for_each_scan(const ntp::NtupleFile& file, const ntp::NtupleInfo& nt, OnScan on_scan) {
+void for_each_scan(const ntp::NtupleFile& file, const ntp::NtupleInfo& nt, bool with_digest,
+                   OnScan on_scan) {
   const std::size_t c_ntree = find_column(nt, "ntree"), c_boost = find_column(nt, "boost"),
                     c_signal = find_column(nt, "signal");
   ScanScores scores;
@@ -86,6 +87,7 @@ void for_each_scan(const ntp::NtupleFile& file, const ntp::NtupleInfo& nt, OnSca
     if (ntree && *ntree != t) finish_scan();
     ntree = t;
     scores.add(value(c_boost), value(c_signal));
+    if (!with_digest) continue;
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (c != c_ntree && c != c_boost) digest = mix(digest, row[c]);
     }
@@ -102,7 +104,8 @@ RunSummary summarise_run(const ntp::NtupleFile& file, const ScanHook& hook) {
                      std::string(kScoreNtuple.title) + ") in this file");
   }
   RunSummary run;
-  for_each_scan(file, *nt, [&](double ntree, const ScanScores& scores, uint64_t digest) {
+  ScanScores best_scores;  // the best scan's so far, for its placements
+  for_each_scan(file, *nt, true, [&](double ntree, const ScanScores& scores, uint64_t digest) {
     run.scans.push_back(analyse_scan(ntree, scores));
     run.event_digests.push_back(digest);
     const ScanStats& stats = run.scans.back();
@@ -111,23 +114,24 @@ RunSummary summarise_run(const ntp::NtupleFile& file, const ScanHook& hook) {
     if (stats.roc_integral &&
         (!run.best || *stats.roc_integral > *run.scans[*run.best].roc_integral)) {
       run.best = run.scans.size() - 1;
-      run.best_placements = placements(scores);
+      best_scores = scores;
     }
   });
   choose_best(run);
   if (!run.best) return run;
+  run.best_placements = placements(best_scores);
   run.to_best.assign(run.scans.size(), std::nullopt);
   const std::size_t best = *run.best;
   const ScanStats& top = run.scans[best];
   run.to_best[best] = Difference{0, 0, true};
   if (run.scans.size() > 1) {
     std::size_t i = 0;
-    for_each_scan(file, *nt, [&](double, const ScanScores& scores, uint64_t digest) {
+    for_each_scan(file, *nt, false, [&](double, const ScanScores& scores, uint64_t) {
       if (i >= run.scans.size()) return;
       const ScanStats& s = run.scans[i];
       if (i != best && s.roc_integral) {
-        const bool same_events = digest == run.event_digests[best] && s.signal == top.signal &&
-                                 s.background == top.background;
+        const bool same_events = run.event_digests[i] == run.event_digests[best] &&
+                                 s.signal == top.signal && s.background == top.background;
         const Placements p = placements(scores);
         run.to_best[i] =
             same_events

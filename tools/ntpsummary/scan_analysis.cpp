@@ -82,31 +82,31 @@ struct SignalTarget {
 class WorkingPoints {
  public:
   WorkingPoints(uint64_t n_sig, uint64_t n_bkg) : n_sig_(n_sig), n_bkg_(n_bkg) {
-    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
-      bkg_cuts_[k] = {{static_cast<uint64_t>(bkg_eff_points[k]), 100}, n_bkg};
+    for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
+      bkg_cuts_[k] = {{static_cast<uint64_t>(kBkgEffPoints[k]), 100}, n_bkg};
     }
-    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
-      sig_cuts_[k] = {{static_cast<uint64_t>(sig_eff_points[k]), 100}, n_sig, std::nullopt};
+    for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) {
+      sig_cuts_[k] = {{static_cast<uint64_t>(kSigEffPoints[k]), 100}, n_sig, std::nullopt};
     }
   }
 
   void visit(uint64_t s, uint64_t b, uint32_t key) {
     for (BackgroundTarget& t : bkg_cuts_) t.visit(s, b, key);
     for (SignalTarget& t : sig_cuts_) t.visit(s, b, key);
-    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
       // The last vertex with b <= target: on a vertical run of vertices the
       // highest signal efficiency at that background efficiency.
-      const auto target = static_cast<uint64_t>(bkg_eff_points[k]) * n_bkg_;
+      const auto target = static_cast<uint64_t>(kBkgEffPoints[k]) * n_bkg_;
       if (!sig_at_bkg_[k] && b * 100 > target) {
         sig_at_bkg_[k] = prev_b_ * 100 == target
                              ? as_eff(prev_s_, n_sig_)
                              : interpolate(prev_b_, prev_s_, b, s, target, n_sig_);
       }
     }
-    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) {
       // The first vertex with s >= target: on a horizontal run the lowest
       // background efficiency at that signal efficiency.
-      const auto target = static_cast<uint64_t>(sig_eff_points[k]) * n_sig_;
+      const auto target = static_cast<uint64_t>(kSigEffPoints[k]) * n_sig_;
       if (!bkg_at_sig_[k] && s * 100 >= target) {
         bkg_at_sig_[k] = s * 100 == target ? as_eff(b, n_bkg_)
                                            : interpolate(prev_s_, prev_b_, s, b, target, n_bkg_);
@@ -118,12 +118,12 @@ class WorkingPoints {
 
   // After the last vertex (every event selected).
   void finish(ScanStats& out) {
-    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
       out.sig_eff_at_bkg[k] = sig_at_bkg_[k] ? sig_at_bkg_[k] : 1.0;  // target 100 %
       out.cut_at_bkg[k] = bkg_cuts_[k].cut;
     }
     out.bkg_eff_at_sig = bkg_at_sig_;
-    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) out.cut_at_sig[k] = sig_cuts_[k].cut;
+    for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) out.cut_at_sig[k] = sig_cuts_[k].cut;
   }
 
  private:
@@ -141,10 +141,10 @@ class WorkingPoints {
 
   uint64_t n_sig_, n_bkg_;
   uint64_t prev_s_ = 0, prev_b_ = 0;
-  std::array<std::optional<double>, bkg_eff_points.size()> sig_at_bkg_;
-  std::array<std::optional<double>, sig_eff_points.size()> bkg_at_sig_;
-  std::array<BackgroundTarget, bkg_eff_points.size()> bkg_cuts_;
-  std::array<SignalTarget, sig_eff_points.size()> sig_cuts_;
+  std::array<std::optional<double>, kBkgEffPoints.size()> sig_at_bkg_;
+  std::array<std::optional<double>, kSigEffPoints.size()> bkg_at_sig_;
+  std::array<BackgroundTarget, kBkgEffPoints.size()> bkg_cuts_;
+  std::array<SignalTarget, kSigEffPoints.size()> sig_cuts_;
 };
 
 // The keys of finite scores: strictly between those of -Inf and +Inf.
@@ -163,18 +163,18 @@ std::optional<double> separation(const std::vector<uint32_t>& sig,
   const double to = std::max(score_of_key(*(sig_last - 1)), score_of_key(*(bkg_last - 1)));
   const double width = to - from;
   const auto bin_of = [&](uint32_t key) -> std::size_t {
-    if (!(width > 0)) return separation_bins / 2;  // one finite value: the middle
+    if (!(width > 0)) return kSeparationBins / 2;  // one finite value: the middle
     const double position =
-        (static_cast<double>(score_of_key(key)) - from) / width * double{separation_bins};
-    return std::min(static_cast<std::size_t>(position), separation_bins - 1);
+        (static_cast<double>(score_of_key(key)) - from) / width * double{kSeparationBins};
+    return std::min(static_cast<std::size_t>(position), kSeparationBins - 1);
   };
-  std::array<uint64_t, separation_bins> s{}, b{};
+  std::array<uint64_t, kSeparationBins> s{}, b{};
   for (auto k = sig_first; k != sig_last; ++k) ++s[bin_of(*k)];
   for (auto k = bkg_first; k != bkg_last; ++k) ++b[bin_of(*k)];
   const auto n_s = static_cast<double>(sig_last - sig_first);
   const auto n_b = static_cast<double>(bkg_last - bkg_first);
   double sum = 0;
-  for (std::size_t i = 0; i < separation_bins; ++i) {
+  for (std::size_t i = 0; i < kSeparationBins; ++i) {
     const double fs = static_cast<double>(s[i]) / n_s, fb = static_cast<double>(b[i]) / n_b;
     if (fs + fb > 0) sum += (fs - fb) * (fs - fb) / (fs + fb);
   }

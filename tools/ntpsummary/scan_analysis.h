@@ -43,8 +43,8 @@ struct ScanScores {
 
 // Working points, in per cent: signal efficiency at these background
 // efficiencies, background efficiency at these signal efficiencies.
-inline constexpr std::array<int, 3> bkg_eff_points = {1, 10, 30};
-inline constexpr std::array<int, 6> sig_eff_points = {30, 50, 70, 80, 90, 95};
+inline constexpr std::array<int, 3> kBkgEffPoints = {1, 10, 30};
+inline constexpr std::array<int, 6> kSigEffPoints = {30, 50, 70, 80, 90, 95};
 
 // A target efficiency num/den, compared exactly against event counts
 // (selected * den against num * total).
@@ -70,7 +70,7 @@ struct Cut {
 // on the score axis, and binning it at an edge would make the separation
 // of a run with overflowing scores depend on where they were put. A single
 // finite value goes to the middle bin.
-inline constexpr std::size_t separation_bins = 100;
+inline constexpr std::size_t kSeparationBins = 100;
 
 struct ScanStats {
   double ntree = 0;
@@ -80,14 +80,14 @@ struct ScanStats {
   std::optional<double> roc_integral;
   std::optional<double> roc_integral_error;  // Hanley-McNeil standard error
   // Interpolated working points.
-  std::array<std::optional<double>, bkg_eff_points.size()> sig_eff_at_bkg;
-  std::array<std::optional<double>, sig_eff_points.size()> bkg_eff_at_sig;
+  std::array<std::optional<double>, kBkgEffPoints.size()> sig_eff_at_bkg;
+  std::array<std::optional<double>, kSigEffPoints.size()> bkg_eff_at_sig;
   // Achievable ones: the cut with the most signal whose background
   // efficiency is at most the target (the least background on a tie), and
   // the cut with the least background whose signal efficiency is at least
   // the target (the most signal on a tie).
-  std::array<std::optional<Cut>, bkg_eff_points.size()> cut_at_bkg;
-  std::array<std::optional<Cut>, sig_eff_points.size()> cut_at_sig;
+  std::array<std::optional<Cut>, kBkgEffPoints.size()> cut_at_bkg;
+  std::array<std::optional<Cut>, kSigEffPoints.size()> cut_at_sig;
   // <S^2> = 1/2 sum (s - b)^2 / (s + b), 0..1, over the finite scores; none
   // when a class has no finite score.
   std::optional<double> separation;

@@ -13,10 +13,10 @@
 
 namespace bdt::summary {
 
-inline constexpr uint32_t nan_rank_key = 0;
+inline constexpr uint32_t kNanRankKey = 0;
 
 inline uint32_t rank_key(float score) {
-  if (std::isnan(score)) return nan_rank_key;
+  if (std::isnan(score)) return kNanRankKey;
   if (score == 0.0f) score = 0.0f;  // -0 ties with +0
   const auto bits = std::bit_cast<uint32_t>(score);
   // Negative floats order in reverse of their bit patterns; flipping every
@@ -27,7 +27,7 @@ inline uint32_t rank_key(float score) {
 
 // The score a key stands for (NaN for the NaN key).
 inline float score_of_key(uint32_t key) {
-  if (key == nan_rank_key) return std::nanf("");
+  if (key == kNanRankKey) return std::nanf("");
   return std::bit_cast<float>((key & 0x80000000u) != 0 ? key & 0x7FFFFFFFu : ~key);
 }
 

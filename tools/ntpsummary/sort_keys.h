@@ -13,4 +13,8 @@ namespace bdt::summary {
 // kept by the caller so that no scan allocates once the first has.
 void sort_keys(std::vector<uint32_t>& keys, std::vector<uint32_t>& scratch);
 
+// The positions of `keys` in ascending key order (a stable argsort, by the
+// same radix passes).
+std::vector<uint32_t> sorted_order(const std::vector<uint32_t>& keys);
+
 }  // namespace bdt::summary

@@ -56,7 +56,7 @@ double eff(uint64_t selected, uint64_t total) {
 // keeps none.
 std::string threshold(const Cut& cut) {
   if (cut.key == kSelectNothingKey) return "none";
-  if (cut.key == nan_rank_key) return "all";
+  if (cut.key == kNanRankKey) return "all";
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, score_of_key(cut.key)).ptr;
   return std::string(text, end);
@@ -165,20 +165,20 @@ std::string working_points(const RunSummary& s, const ScanDetail& d) {
   const ScanStats& scan = s.scans[d.scan];
   std::vector<std::vector<std::string>> rows = {
       {"target", "threshold", "sig. eff. (%)", "bkg. eff. (%)", "interpolated (%)"}};
-  for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+  for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
     const Cut& c = *scan.cut_at_bkg[k];
     const double interp = *scan.sig_eff_at_bkg[k];
-    rows.push_back({"bkg <= " + std::to_string(bkg_eff_points[k]) + " %", threshold(c),
+    rows.push_back({"bkg <= " + std::to_string(kBkgEffPoints[k]) + " %", threshold(c),
                     achieved_with_interval(c.signal, scan.signal),
                     achieved_with_interval(c.background, scan.background),
                     "sig " + percent(interp) +
                         (beyond_statistical_error(interp, c.signal, scan.signal) ? " *" : "")});
   }
-  for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+  for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) {
     const Cut& c = *scan.cut_at_sig[k];
     const double interp = *scan.bkg_eff_at_sig[k];
     rows.push_back(
-        {"sig >= " + std::to_string(sig_eff_points[k]) + " %", threshold(c),
+        {"sig >= " + std::to_string(kSigEffPoints[k]) + " %", threshold(c),
          achieved_with_interval(c.signal, scan.signal),
          achieved_with_interval(c.background, scan.background),
          "bkg " + percent(interp) +
@@ -251,8 +251,8 @@ std::string text_run(const RunReport& run) {
   const bool non_finite = any_of_scans(s, [](const ScanStats& x) { return x.non_finite; });
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> header = {"trees", "ROC int.", "s.e.", "to best", "s.e.", "z"};
-  for (int p : bkg_eff_points) header.push_back("sig@bkg" + std::to_string(p) + "%");
-  for (int p : sig_eff_points) header.push_back("bkg@sig" + std::to_string(p) + "%");
+  for (int p : kBkgEffPoints) header.push_back("sig@bkg" + std::to_string(p) + "%");
+  for (int p : kSigEffPoints) header.push_back("bkg@sig" + std::to_string(p) + "%");
   header.insert(header.end(), {"separation", "signal", "background"});
   if (unlabelled) header.push_back("unlabelled");
   if (non_finite) header.push_back("not finite");
@@ -265,10 +265,10 @@ std::string text_run(const RunReport& run) {
     const auto z = d ? d->z() : std::nullopt;
     row.insert(row.end(), {d ? fixed(d->delta, 6) : "-", d ? fixed(d->error, 6) : "-",
                            z ? fixed(*z, 1) : "-"});
-    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
       row.push_back(point_cell(scan.cut_at_bkg[k], scan.sig_eff_at_bkg[k], true, scan));
     }
-    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) {
       row.push_back(point_cell(scan.cut_at_sig[k], scan.bkg_eff_at_sig[k], false, scan));
     }
     row.insert(row.end(), {fixed(scan.separation, 4), count(scan.signal), count(scan.background)});
@@ -327,7 +327,7 @@ std::string table_header(ReportFormat format) {
                                     "roc_integral_below_best",
                                     "roc_integral_below_best_error",
                                     "roc_integral_below_best_paired"};
-  for (int p : bkg_eff_points) {
+  for (int p : kBkgEffPoints) {
     const std::string at = "_at_bkg_" + std::to_string(p) + "pct";
     for (const char* name :
          {"sig_eff_pct", "sig_eff_pct", "sig_eff_pct", "bkg_eff_pct", "threshold", "sig_eff_pct"}) {
@@ -337,7 +337,7 @@ std::string table_header(ReportFormat format) {
     names[names.size() - 4] += "_hi68";
     names.back() += "_interpolated";
   }
-  for (int p : sig_eff_points) {
+  for (int p : kSigEffPoints) {
     const std::string at = "_at_sig_" + std::to_string(p) + "pct";
     for (const char* name :
          {"bkg_eff_pct", "bkg_eff_pct", "bkg_eff_pct", "sig_eff_pct", "threshold", "bkg_eff_pct"}) {
@@ -396,10 +396,10 @@ std::string table_rows(const RunReport& run, ReportFormat format) {
                                        d ? shortest(d->delta) : "",
                                        d ? shortest(d->error) : "",
                                        d ? (d->paired ? "1" : "0") : ""};
-    for (std::size_t k = 0; k < bkg_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kBkgEffPoints.size(); ++k) {
       point_fields(fields, scan.cut_at_bkg[k], scan.sig_eff_at_bkg[k], true, scan);
     }
-    for (std::size_t k = 0; k < sig_eff_points.size(); ++k) {
+    for (std::size_t k = 0; k < kSigEffPoints.size(); ++k) {
       point_fields(fields, scan.cut_at_sig[k], scan.bkg_eff_at_sig[k], false, scan);
     }
     fields.insert(fields.end(),

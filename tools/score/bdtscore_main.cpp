@@ -95,7 +95,10 @@ class NpyRows {
   void finish() {
     out_.flush();
     const std::string h = header(count_);
-    if (::pwrite(STDOUT_FILENO, h.data(), h.size(), 0) != static_cast<ssize_t>(h.size()))
+    const off_t end = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    // A file opened without truncation loses what lay beyond the rows.
+    if (::pwrite(STDOUT_FILENO, h.data(), h.size(), 0) != static_cast<ssize_t>(h.size()) ||
+        end < 0 || ::ftruncate(STDOUT_FILENO, end) != 0)
       throw text::WriteError(std::string("write error: ") + std::strerror(errno));
   }
 

@@ -13,27 +13,27 @@ constexpr FixedField int_field(int first_column, int width) {
 }
 
 // Field j of a layout of w-wide fields starts at column (w + 1)(j - 1) + 2.
-constexpr FixedField header_fields[] = {
+constexpr FixedField kHeaderFields[] = {
     real_field(2, 10, 2),   real_field(13, 10, 2),  int_field(24, 10),      int_field(35, 10),
     int_field(46, 10),      int_field(57, 10),      int_field(68, 10),      int_field(79, 10),
     int_field(90, 10),      real_field(101, 10, 5), real_field(112, 10, 5), real_field(123, 10, 5),
     real_field(134, 10, 5),
 };
-constexpr FixedField weights_fields[] = {
+constexpr FixedField kWeightsFields[] = {
     real_field(2, 12, 5),   real_field(15, 12, 5),  real_field(28, 12, 5), real_field(41, 12, 5),
     real_field(54, 12, 5),  real_field(67, 12, 5),  real_field(80, 12, 5), real_field(93, 12, 5),
     real_field(106, 12, 5), real_field(119, 12, 5),
 };
-constexpr FixedField node_fields[] = {
+constexpr FixedField kNodeFields[] = {
     real_field(2, 12, 5), real_field(15, 12, 5), int_field(28, 12),
     int_field(41, 12),    int_field(54, 12),     real_field(67, 12, 5),
 };
 
 }  // namespace
 
-const FixedLayout header_layout{"(2(1X,F10.2),7(1X,I10),4(1X,F10.5))", header_fields};
-const FixedLayout weights_layout{"(10(1X,E12.5))", weights_fields};
-const FixedLayout node_layout{"(2(1X,E12.5),3(1X,I12),(1X,E12.5))", node_fields};
+const FixedLayout header_layout{"(2(1X,F10.2),7(1X,I10),4(1X,F10.5))", kHeaderFields};
+const FixedLayout weights_layout{"(10(1X,E12.5))", kWeightsFields};
+const FixedLayout node_layout{"(2(1X,E12.5),3(1X,I12),(1X,E12.5))", kNodeFields};
 
 std::optional<FieldError> read_fixed_fields(std::string_view line, const FixedLayout& layout,
                                             int count, FieldValue* values) {

@@ -42,11 +42,11 @@ void read_counts(FreeFormatReader& reader, TextFile& file, int32_t& background) 
   reader.end_read();
 
   const int64_t total = int64_t{testinfo.nsig_test} + background;
-  if (total > max_events)
+  if (total > kMaxEvents)
     input_failure(std::string(kEventFile) + ", line 1: the counts " +
                   std::to_string(testinfo.nsig_test) + " and " + std::to_string(background) +
                   " add up to " + std::to_string(total) + ", more than the " +
-                  std::to_string(max_events) + " events the program holds");
+                  std::to_string(kMaxEvents) + " events the program holds");
 }
 
 // Reads the 52 values of event `event` (1-based); false when the file ends
@@ -54,12 +54,12 @@ void read_counts(FreeFormatReader& reader, TextFile& file, int32_t& background) 
 bool read_event(FreeFormatReader& reader, TextFile& file, int32_t event) {
   float* values = inputdat.evt_var[event - 1];
   reader.begin_read();
-  for (int v = 0; v < event_vars; ++v) {
+  for (int v = 0; v < kEventVars; ++v) {
     float x;
     switch (reader.next_real(x)) {
       case FreeFormatReader::Item::value: values[v] = x; continue;
       case FreeFormatReader::Item::null: continue;
-      case FreeFormatReader::Item::slash: v = event_vars; continue;
+      case FreeFormatReader::Item::slash: v = kEventVars; continue;
       case FreeFormatReader::Item::end_of_file:
         if (file.failed()) read_error(file);
         return false;
@@ -89,7 +89,7 @@ void readin_dat_from(TextFile& file) {
 
   int32_t background = 0;  // stays 0 when the header read leaves it unset
   int32_t event = 1;
-  for (; event <= max_events; ++event) {
+  for (; event <= kMaxEvents; ++event) {
     if (event == 1) read_counts(reader, file, background);
     if (!read_event(reader, file, event)) break;
     inputdat.evt_var[event - 1][52] = 0.0f;

@@ -69,7 +69,7 @@ void refuse_size(long line, int field, const char* name, int32_t value, int32_t 
 }  // namespace
 
 void readin_treeindex(const int32_t& k) {
-  if (k < 1 || k > max_sets) input_failure("tree set " + std::to_string(k) + " does not exist");
+  if (k < 1 || k > kMaxSets) input_failure("tree set " + std::to_string(k) + " does not exist");
   TextFile file;
   if (!file.open(kModelFile))
     input_failure(std::string("cannot open ") + kModelFile + ": " + file.error());
@@ -84,10 +84,10 @@ void readin_treeindex_from(TextFile& file, const int32_t& k) {
   lines.read("the header line", header_layout, 13, h);
   const int32_t leaf_num = h[7].integer;
   const int32_t tree_num = h[8].integer;
-  if (tree_num > max_trees)
-    refuse_size(lines.number(), 9, "tree_num", tree_num, max_trees, "trees");
-  if (leaf_num > max_nodes)
-    refuse_size(lines.number(), 8, "leaf_num", leaf_num, max_nodes, "node records per tree");
+  if (tree_num > kMaxTrees)
+    refuse_size(lines.number(), 9, "tree_num", tree_num, kMaxTrees, "trees");
+  if (leaf_num > kMaxNodes)
+    refuse_size(lines.number(), 8, "leaf_num", leaf_num, kMaxNodes, "node records per tree");
 
   headinfo.head_r1[s] = h[0].real;
   headinfo.head_r2[s] = h[1].real;
