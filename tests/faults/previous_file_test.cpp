@@ -84,24 +84,30 @@ TEST(PreviousFile, SurvivesARunThatFails) {
 TEST(PreviousFile, SignalRightAfterTheRenameFindsTheRunDone) {
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    ExampleDir dir;
-    const PreviousFile previous(dir.file(kNtuple));
-    test::StartedRun run(dir.path());
-    bool made = false, renamed = false;
-    while (!renamed && run.running()) {
-      bool temporary = false;
-      for (const auto& entry : fs::directory_iterator(dir.path()))
-        temporary =
-            temporary || entry.path().filename().string().starts_with("trelvander.ntp.tmp-");
-      made = made || temporary;
-      renamed = made && !temporary;
+    // A run can end between the look that saw its file and the next one:
+    // it is tried again until one is seen renamed while it still ran.
+    int seen_between = 0;
+    for (int attempt = 0; attempt < 20 && seen_between == 0; ++attempt) {
+      ExampleDir dir;
+      const PreviousFile previous(dir.file(kNtuple));
+      test::StartedRun run(dir.path());
+      bool made = false, renamed = false;
+      while (!renamed && run.running()) {
+        bool temporary = false;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+          temporary =
+              temporary || entry.path().filename().string().starts_with("trelvander.ntp.tmp-");
+        made = made || temporary;
+        renamed = made && !temporary;
+      }
+      run.kill(signal_number);
+      const auto r = run.finish();
+      EXPECT_EQ(r.status, 0) << r.err;
+      expect_example_file(dir.file(kNtuple));
+      EXPECT_THAT(left_over(dir.path()), ::testing::IsEmpty());
+      if (renamed) ++seen_between;
     }
-    run.kill(signal_number);
-    const auto r = run.finish();
-    EXPECT_TRUE(renamed) << "the run ended before its rename was seen";
-    EXPECT_EQ(r.status, 0) << r.err;
-    expect_example_file(dir.file(kNtuple));
-    EXPECT_THAT(left_over(dir.path()), ::testing::IsEmpty());
+    EXPECT_GT(seen_between, 0) << "no run was seen between its rename and its end";
   }
 }
 
