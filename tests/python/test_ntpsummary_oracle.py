@@ -1,7 +1,9 @@
 """ntpsummary's numbers against scikit-learn and SciPy on every golden file:
 the ROC integral of each scan (roc_auc_score), each achievable working point
 (the best threshold of roc_curve within the target) and the Clopper-Pearson
-limits (beta quantiles). Skipped where those libraries are missing."""
+limits (beta quantiles); and its paired differences against DeLong's
+variance computed pair by pair in NumPy. Skipped where scikit-learn or SciPy
+is missing."""
 
 import csv
 import io
@@ -72,3 +74,28 @@ def test_roc_integrals_and_working_points_agree_with_scikit_learn(path):
                                                                                  abs=1e-9)
             assert float(row[f"bkg_eff_pct_at_sig_{y}pct_hi68"]) == pytest.approx(hi * 100,
                                                                                  abs=1e-9)
+
+
+def placements(score, label):
+    """DeLong's placement values, every signal-background pair compared."""
+    sig, bkg = score[label == 1], score[label == 0]
+    psi = (sig[:, None] > bkg[None, :]) + 0.5 * (sig[:, None] == bkg[None, :])
+    return psi.mean(axis=1), psi.mean(axis=0)
+
+
+@pytest.mark.parametrize("name", ["gen_std", "gen_2000x100"])
+def test_paired_differences_agree_with_a_pairwise_delong(name):
+    path = pathlib.Path(os.environ["BDTEVAL_GOLDEN_DIR"]) / name / "trelvander.ntp"
+    rows = summary_rows(path)
+    scans_of_file = scans(path)
+    best = next(i for i, r in enumerate(rows) if r["best"] == "1")
+    v10_best, v01_best = placements(scans_of_file[best][1], scans_of_file[best][2])
+    for row, (_, score, label) in zip(rows, scans_of_file):
+        v10, v01 = placements(score, label)
+        d10, d01 = v10_best - v10, v01_best - v01
+        variance = d10.var(ddof=1) / len(d10) + d01.var(ddof=1) / len(d01)
+        assert float(row["roc_integral_below_best"]) == pytest.approx(
+            v10_best.mean() - v10.mean(), abs=1e-12)
+        assert float(row["roc_integral_below_best_error"]) == pytest.approx(
+            np.sqrt(variance), rel=1e-9, abs=1e-15)
+        assert row["roc_integral_below_best_paired"] == "1"
