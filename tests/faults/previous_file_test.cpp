@@ -81,17 +81,18 @@ TEST(PreviousFile, SurvivesARunThatFails) {
 // The rename is the run's last act: a signal that comes after it finds the
 // run done (it is held back to the exit), so a run ended by a signal never
 // replaced the file, and a run that replaced it exits 0.
+// The poll can miss the short life of the temporary on a busy machine; such
+// a run proves nothing and is made again, a few times at most.
 TEST(PreviousFile, SignalRightAfterTheRenameFindsTheRunDone) {
+  constexpr int kAttempts = 20;
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    // A run can end between the look that saw its file and the next one:
-    // it is tried again until one is seen renamed while it still ran.
-    int seen_between = 0;
-    for (int attempt = 0; attempt < 20 && seen_between == 0; ++attempt) {
+    bool renamed = false;
+    for (int attempt = 0; attempt < kAttempts && !renamed; ++attempt) {
       ExampleDir dir;
       const PreviousFile previous(dir.file(kNtuple));
       test::StartedRun run(dir.path());
-      bool made = false, renamed = false;
+      bool made = false;
       while (!renamed && run.running()) {
         bool temporary = false;
         for (const auto& entry : fs::directory_iterator(dir.path()))
@@ -105,9 +106,8 @@ TEST(PreviousFile, SignalRightAfterTheRenameFindsTheRunDone) {
       EXPECT_EQ(r.status, 0) << r.err;
       expect_example_file(dir.file(kNtuple));
       EXPECT_THAT(left_over(dir.path()), ::testing::IsEmpty());
-      if (renamed) ++seen_between;
     }
-    EXPECT_GT(seen_between, 0) << "no run was seen between its rename and its end";
+    EXPECT_TRUE(renamed) << "no run of " << kAttempts << " was seen between its rename and its end";
   }
 }
 
