@@ -121,10 +121,10 @@ ImportResult import_adaboost(const ImportInput& input) {
   for (size_t t = 0; t < input.trees.size(); ++t) {
     model.weights.push_back(static_cast<float>(input.weights[t]));
     const TrainedTree& tree = input.trees[t];
-    NodeRecord* records = &model.records[t * leaf_num];
+    Model::Node* records = &model.records[t * leaf_num];
     if (tree.left[0] < 0) {
       const float purity = branch_purity(tree, 0, node_name(t, 0));
-      records[0] = NodeRecord{purity, purity, 2, 2, 1, 0.0f};
+      records[0] = Model::Node{purity, purity, 2, 2, 1, 0.0f};
       continue;
     }
     for (size_t i = 0; i < tree.left.size(); ++i) {
@@ -140,12 +140,12 @@ ImportResult import_adaboost(const ImportInput& input) {
       ++result.cuts;
       if (cut->exactness == CutExactness::training_events) ++result.cuts_exact_on_data;
       if (cut->exactness == CutExactness::nearest) ++result.cuts_nearest;
-      records[i] = NodeRecord{branch_purity(tree, right, node_name(t, right)),
-                              branch_purity(tree, left, node_name(t, left)),
-                              static_cast<int32_t>(right + 1),
-                              static_cast<int32_t>(left + 1),
-                              static_cast<int32_t>(feature + 1),
-                              cut->cut};
+      records[i] = Model::Node{branch_purity(tree, right, node_name(t, right)),
+                               branch_purity(tree, left, node_name(t, left)),
+                               static_cast<int32_t>(right + 1),
+                               static_cast<int32_t>(left + 1),
+                               static_cast<int32_t>(feature + 1),
+                               cut->cut};
     }
   }
   return result;

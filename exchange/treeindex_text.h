@@ -5,33 +5,20 @@
 // written, and listed.
 #pragma once
 
-#include <cstdint>
+#include <bdteval/model.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace bdt::exchange {
 
-struct NodeRecord {
-  float purity_ge = 0;
-  float purity_lt = 0;
-  int32_t next_ge = 0;
-  int32_t next_lt = 0;  // 0: a terminal record
-  int32_t cut_var = 0;
-  float cut_value = 0;
-};
-
-struct ModelHeader {
-  float head_r1 = 0, head_r2 = 0;
-  int32_t head_i3 = 0, head_i4 = 0, head_i5 = 0, head_i6 = 0, head_i7 = 0;
-  int32_t leaf_num = 0;  // node records per tree
-  int32_t tree_num = 0;
-  float eps_boost = 0, ada_boost = 0, purity_cut = 0, boost_mode = 0;
-};
-
+// The parts of a model as the file holds them (the model library's own
+// header and node records).
 struct ModelContent {
-  ModelHeader header;
-  std::vector<float> weights;       // tree_num
-  std::vector<NodeRecord> records;  // tree_num × leaf_num, tree by tree
+  Model::Header header{};
+  std::vector<float> weights;        // tree_num
+  std::vector<Model::Node> records;  // tree_num × leaf_num, tree by tree
 };
 
 // A value its field could not hold exactly.
@@ -41,8 +28,18 @@ struct InexactValue {
   float written;
 };
 
+struct TreeindexText {
+  std::string text;
+  ModelContent as_read;  // what the program reads from the text
+  std::vector<InexactValue> inexact;
+};
+
 // The file's text. Throws std::invalid_argument when the content does not
 // match its header's sizes or an integer does not fit its columns.
-std::string treeindex_text(const ModelContent& model, std::vector<InexactValue>& inexact);
+TreeindexText treeindex_text(const ModelContent& model);
+
+// The first field in which `loaded` differs from `expected` bit for bit (a
+// NaN matching any NaN), as "the weight of tree 3"; nullopt when none does.
+std::optional<std::string> first_difference(const Model& loaded, const ModelContent& expected);
 
 }  // namespace bdt::exchange

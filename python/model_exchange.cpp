@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,19 +107,28 @@ py::dict from_sklearn(const py::object& clf, const py::object& path_object, cons
   input.learning_rate = clf.attr("learning_rate").cast<float>();
 
   exchange::ImportResult result;
-  std::vector<exchange::InexactValue> inexact;
-  std::string text;
+  exchange::TreeindexText written;
   try {
     result = exchange::import_adaboost(input);
-    text = exchange::treeindex_text(result.model, inexact);
-  } catch (const std::invalid_argument& e) { throw py::value_error(e.what()); }
+    // The model checks every walk, as a load does, before anything is written.
+    Model::from_records(result.model.header, result.model.weights, result.model.records);
+    written = exchange::treeindex_text(result.model);
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  } catch (const ModelError& e) { throw py::value_error(e.what()); }
   try {
-    text::write_whole_file(path, text);
+    text::write_whole_file(path, written.text);
   } catch (const text::WriteError& e) {
     PyErr_SetString(PyExc_OSError, e.what());
     throw py::error_already_set();
   }
-
+  // Reported as written only once the file reads back as meant.
+  std::optional<std::string> difference;
+  try {
+    difference = exchange::first_difference(Model::load(path), written.as_read);
+  } catch (const ModelError& e) { difference = e.what(); }
+  if (difference) throw std::runtime_error(path + " does not read back as written: " + *difference);
+  const auto& inexact = written.inexact;
   py::list inexact_list;
   for (const auto& v : inexact) inexact_list.append(py::make_tuple(v.what, v.wanted, v.written));
   const int32_t trees_count = result.model.header.tree_num;

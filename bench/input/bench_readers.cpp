@@ -2,7 +2,7 @@
 // (110,000 events, 1000 trees of 89 node records, as bdtgen makes them),
 // read from files in a scratch directory as a run reads them:
 //   MemoryPass      one pass over the bytes already in memory (the floor)
-//   *Reference      the readers before the block scanners
+//   *Reference      the straightforward readers of tests/input/reference
 //   *Production     the readers of the program
 //   EventForms*/F   the same events written in each form other programs
 //                   write (bdtgen --number-form F, and its variants)

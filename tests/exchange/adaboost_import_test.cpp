@@ -34,7 +34,7 @@ TEST(AdaboostImport, AStump) {
   EXPECT_EQ(m.header.tree_num, 1);
   EXPECT_EQ(m.header.purity_cut, 0.5f);
   ASSERT_EQ(m.records.size(), 3u);
-  const NodeRecord& root = m.records[0];
+  const Model::Node& root = m.records[0];
   EXPECT_EQ(root.cut_var, 1);
   EXPECT_EQ(root.cut_value, std::nextafter(0.5f, 1.0f));
   EXPECT_EQ(root.next_lt, 2);
@@ -57,7 +57,7 @@ TEST(AdaboostImport, AleafAloneIsARootWithOneTerminalRecord) {
   leaf.second_class = {3};
   const ImportResult r = import({stump(), leaf});
   ASSERT_EQ(r.model.header.leaf_num, 3);
-  const NodeRecord& root = r.model.records[3];
+  const Model::Node& root = r.model.records[3];
   EXPECT_EQ(root.next_lt, 2);
   EXPECT_EQ(root.next_ge, 2);
   EXPECT_EQ(root.purity_lt, 0.75f);

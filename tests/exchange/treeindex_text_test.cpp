@@ -37,9 +37,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(TreeindexText, TheFileAsWritten) {
-  std::vector<InexactValue> inexact;
-  const std::string text = treeindex_text(two_trees(), inexact);
-  EXPECT_TRUE(inexact.empty());
+  const TreeindexText written = treeindex_text(two_trees());
+  const std::string& text = written.text;
+  EXPECT_TRUE(written.inexact.empty());
   const std::vector<std::string> expected = {
       "         0.         0.          0          0          0          0          0          3"
       "          2         0.        0.5        0.5         0.",
@@ -57,8 +57,7 @@ TEST(TreeindexText, TheFileAsWritten) {
 // Every field read back by the program's own reader is the value given.
 TEST(TreeindexText, ReadsBackAsGiven) {
   const ModelContent m = two_trees();
-  std::vector<InexactValue> inexact;
-  const auto lines = lines_of(treeindex_text(m, inexact));
+  const auto lines = lines_of(treeindex_text(m).text);
   ASSERT_EQ(lines.size(), 8u);
   FieldValue h[13];
   ASSERT_FALSE(read_fixed_fields(lines[0], header_layout, 13, h));
@@ -73,7 +72,7 @@ TEST(TreeindexText, ReadsBackAsGiven) {
   for (size_t r = 0; r < m.records.size(); ++r) {
     FieldValue f[6];
     ASSERT_FALSE(read_fixed_fields(lines[2 + r], node_layout, 6, f));
-    const NodeRecord& n = m.records[r];
+    const Model::Node& n = m.records[r];
     EXPECT_EQ(f[0].real, n.purity_ge);
     EXPECT_EQ(f[1].real, n.purity_lt);
     EXPECT_EQ(f[2].integer, n.next_ge);
@@ -88,9 +87,11 @@ TEST(TreeindexText, AWeightTheColumnsCannotHoldIsListed) {
   float w = -1.23456789e-20f;
   while (exact_text(w, kWeightField)) w = std::nextafter(w, -1.0f);
   m.weights[1] = w;
-  std::vector<InexactValue> inexact;
-  treeindex_text(m, inexact);
+  const TreeindexText written = treeindex_text(m);
+  const std::vector<InexactValue>& inexact = written.inexact;
   ASSERT_EQ(inexact.size(), 1u);
+  EXPECT_EQ(written.as_read.weights[1], inexact[0].written);
+  EXPECT_EQ(written.as_read.weights[0], m.weights[0]);
   EXPECT_EQ(inexact[0].what, "the weight of tree 2");
   EXPECT_EQ(inexact[0].wanted, w);
   EXPECT_NE(inexact[0].written, w);
@@ -98,19 +99,17 @@ TEST(TreeindexText, AWeightTheColumnsCannotHoldIsListed) {
 }
 
 TEST(TreeindexText, Refusals) {
-  std::vector<InexactValue> inexact;
   ModelContent sizes = two_trees();
   sizes.weights.pop_back();
-  EXPECT_THROW(treeindex_text(sizes, inexact), std::invalid_argument);
+  EXPECT_THROW(treeindex_text(sizes), std::invalid_argument);
   ModelContent wide = two_trees();
   wide.header.head_i3 = -2000000000;  // eleven columns, the field has ten
-  EXPECT_THROW(treeindex_text(wide, inexact), std::invalid_argument);
+  EXPECT_THROW(treeindex_text(wide), std::invalid_argument);
 }
 
 TEST(TreeindexText, NoTreesStillHasItsWeightsLine) {
   ModelContent m;
-  std::vector<InexactValue> inexact;
-  EXPECT_EQ(lines_of(treeindex_text(m, inexact)).size(), 2u);
+  EXPECT_EQ(lines_of(treeindex_text(m).text).size(), 2u);
 }
 
 }  // namespace

@@ -81,27 +81,33 @@ TEST(PreviousFile, SurvivesARunThatFails) {
 // The rename is the run's last act: a signal that comes after it finds the
 // run done (it is held back to the exit), so a run ended by a signal never
 // replaced the file, and a run that replaced it exits 0.
+// The poll can miss the short life of the temporary on a busy machine; such
+// a run proves nothing and is made again, a few times at most.
 TEST(PreviousFile, SignalRightAfterTheRenameFindsTheRunDone) {
+  constexpr int kAttempts = 20;
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    ExampleDir dir;
-    const PreviousFile previous(dir.file(kNtuple));
-    test::StartedRun run(dir.path());
-    bool made = false, renamed = false;
-    while (!renamed && run.running()) {
-      bool temporary = false;
-      for (const auto& entry : fs::directory_iterator(dir.path()))
-        temporary =
-            temporary || entry.path().filename().string().starts_with("trelvander.ntp.tmp-");
-      made = made || temporary;
-      renamed = made && !temporary;
+    bool renamed = false;
+    for (int attempt = 0; attempt < kAttempts && !renamed; ++attempt) {
+      ExampleDir dir;
+      const PreviousFile previous(dir.file(kNtuple));
+      test::StartedRun run(dir.path());
+      bool made = false;
+      while (!renamed && run.running()) {
+        bool temporary = false;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+          temporary =
+              temporary || entry.path().filename().string().starts_with("trelvander.ntp.tmp-");
+        made = made || temporary;
+        renamed = made && !temporary;
+      }
+      run.kill(signal_number);
+      const auto r = run.finish();
+      EXPECT_EQ(r.status, 0) << r.err;
+      expect_example_file(dir.file(kNtuple));
+      EXPECT_THAT(left_over(dir.path()), ::testing::IsEmpty());
     }
-    run.kill(signal_number);
-    const auto r = run.finish();
-    EXPECT_TRUE(renamed) << "the run ended before its rename was seen";
-    EXPECT_EQ(r.status, 0) << r.err;
-    expect_example_file(dir.file(kNtuple));
-    EXPECT_THAT(left_over(dir.path()), ::testing::IsEmpty());
+    EXPECT_TRUE(renamed) << "no run of " << kAttempts << " was seen between its rename and its end";
   }
 }
 

@@ -176,6 +176,22 @@ TEST(Ntpsummary, TwoRunsAreComparedUnderTheirFolderNames) {
   EXPECT_TRUE(contains(named.out, "\nbaseline ") && contains(named.out, "\nbigger ")) << named.out;
 }
 
+// Two runs on the same events (here the same rows under two names) are
+// compared paired; the rule is said in words.
+TEST(Ntpsummary, RunsOnTheSameEventsAreComparedPaired) {
+  const ProgramResult r =
+      run_ntpsummary({"-l", "a", "-l", "b", golden("gen_2000x100"), golden("gen_2000x100")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "paired when both\nruns scored the same events")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nb    ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "0.000000 +- 0.000000, paired")) << r.out;
+  EXPECT_TRUE(contains(r.out,
+                       "fewest trees whose ROC integral is below the best one's by at most "
+                       "one standard\nerror of the difference (DeLong, paired on the same "
+                       "events): 90 trees"))
+      << r.out;
+}
+
 TEST(Ntpsummary, EmptyRunSaysWhatIsMissing) {
   const ProgramResult r = run_ntpsummary({golden("counts_only")});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -12,9 +12,7 @@
 // or a script interpreter, and failures show up here rather than in another
 // program's output. Driving gnuplot as a child process would mean generating
 // a script with quoted data and file names and parsing its errors.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -1,4 +1,4 @@
-// Reference copy, see reference_readers.h.
+// Part of the straightforward reference readers (reference_readers.h).
 // Fixed-column records: every field is preceded by one skipped column and
 // taken from exactly its columns. Blanks inside a field are ignored, an
 // all-blank field is zero, and a line shorter than its layout reads as if

@@ -1,4 +1,4 @@
-// Reference copy, see reference_readers.h.
+// Part of the straightforward reference readers (reference_readers.h).
 // List-directed ("free format") reading: values separated by blanks, a
 // comma or a slash; r*c repeats, r* and empty comma slots are null values;
 // a slash ends the read. Each read starts on a new line and skips the rest

@@ -1,8 +1,7 @@
-// The input readers as they were before the block scanners: tokens
-// collected byte by byte into strings and every number converted by the
-// exact any-length path. Kept as the reference that the differential tests
-// and the reading benchmark compare the production readers with; same
-// names, same state, same messages.
+// Straightforward input readers: tokens collected byte by byte into strings
+// and every number converted by the exact any-length path. They are the
+// reference the differential tests and the reading benchmark compare the
+// production readers with: same names, same state, same messages.
 #pragma once
 
 #include <cstdint>

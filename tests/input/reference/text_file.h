@@ -1,4 +1,4 @@
-// Reference copy, see reference_readers.h.
+// Part of the straightforward reference readers (reference_readers.h).
 // Sequential reading of an input text file in large blocks, with the line
 // number kept for diagnostics. Lines end at line feeds; any byte may occur.
 #pragma once
