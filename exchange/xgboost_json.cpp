@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -39,8 +41,35 @@ struct XgbTree {
   }
 };
 
+// The xgboost nodes tree t becomes: one per path from the root to each
+// split record, and two children per split. Counted before anything is
+// made, so that a tree whose records very many walks share is refused at
+// once. The walks never loop (the model's checks), so the records reached
+// at depth d + 1 are found from those at depth d.
+size_t expanded_size(std::span<const Model::Node> records) {
+  std::map<int32_t, size_t> level{{1, 1}};
+  size_t nodes = 1;
+  while (!level.empty()) {
+    std::map<int32_t, size_t> next_level;
+    for (const auto& [record, paths] : level) {
+      const Model::Node& r = records[static_cast<size_t>(record - 1)];
+      nodes += 2 * paths;
+      if (nodes > kMaxExportNodesPerTree) return nodes;
+      for (const int32_t next : {r.next_lt, r.next_ge})
+        if (records[static_cast<size_t>(next - 1)].next_lt != 0) next_level[next] += paths;
+    }
+    level = std::move(next_level);
+  }
+  return nodes;
+}
+
 XgbTree expand(const Model& model, int32_t t) {
   const auto records = model.tree(t);
+  if (expanded_size(records) > kMaxExportNodesPerTree)
+    throw std::invalid_argument("tree " + std::to_string(t + 1) +
+                                ": its records are entered by so many walks that xgboost would "
+                                "need more than " +
+                                std::to_string(kMaxExportNodesPerTree) + " nodes");
   const float weight = model.weights()[static_cast<size_t>(t)];
   const float purity_cut = model.purity_cut();
   constexpr int32_t kNoParent = 2147483647;  // xgboost's mark for the root
@@ -68,11 +97,6 @@ XgbTree expand(const Model& model, int32_t t) {
         splits.emplace_back(child, next);
       }
     }
-    if (out.size() > kMaxExportNodesPerTree)
-      throw std::invalid_argument("tree " + std::to_string(t + 1) +
-                                  ": its records are entered by so many walks that xgboost would "
-                                  "need more than " +
-                                  std::to_string(kMaxExportNodesPerTree) + " nodes");
   }
   return out;
 }

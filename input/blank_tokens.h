@@ -18,7 +18,6 @@ struct BlankTokens {
   // Tokens found per call at most; a read of more entries takes several.
   static constexpr int kMaxTokens = 64;
   static constexpr int kChunk = 64;
-  // Bytes a call looks at, at most.
   static constexpr uint32_t kMaxReach = 32 * kChunk;
   // Offsets of the first byte of each token and of the blank after it. The
   // last chunk may add up to 32 tokens past kMaxTokens, and the writes run
@@ -26,12 +25,9 @@ struct BlankTokens {
   uint32_t start[kMaxTokens + kChunk / 2 + 16];
   uint32_t end[kMaxTokens + kChunk / 2 + 16];
   int found;  // tokens whose blank after them was seen
-  // The first `clean` of them hold only the bytes of numbers ('-' to '9',
-  // '+', E, e, D, d; a few more might as well, near the first byte of
-  // another kind).
+  // The first `clean` of them hold only the bytes '-' to '9' (a few more
+  // might as well, near the first byte of another kind).
   int clean;
-  // The blanks of each chunk scanned, for the token ends.
-  uint64_t blanks[kMaxReach / kChunk];
 };
 
 namespace blank_tokens_detail {
@@ -40,15 +36,24 @@ namespace blank_tokens_detail {
 inline constexpr char kBlanks[] = {' ', '\n', '\t', '\r'};
 
 // The blanks of the 64 bytes at p; `plain` tells whether every byte of
-// them is a blank or a byte of numbers' text (ByteWindow::number_bytes).
-inline uint64_t blank_mask(const char* p, bool& plain) {
+// them is a blank or one of '-' to '9' (digits, point, minus, slash).
+BDT_SCAN_INLINE uint64_t blank_mask(const char* p, bool& plain) {
   uint64_t mask = 0;
   uint32_t plain_bytes = 0xFFFF;
   for (int part = 0; part < BlankTokens::kChunk / kMaskBytes; ++part) {
     const ByteWindow window(p + part * kMaskBytes);
     const uint32_t blanks = window.equal_to(kBlanks);
-    plain_bytes &= blanks | window.number_bytes();
+    plain_bytes &= blanks | window.minus_to_nine();
     mask |= uint64_t{blanks} << (part * kMaskBytes);
+  }
+  // The commonest bytes, '-' to '9', first; the other bytes of numbers
+  // only where something else occurs.
+  if (plain_bytes != 0xFFFF) {
+    plain_bytes = 0xFFFF;
+    for (int part = 0; part < BlankTokens::kChunk / kMaskBytes; ++part) {
+      const ByteWindow window(p + part * kMaskBytes);
+      plain_bytes &= static_cast<uint32_t>(mask >> (part * kMaskBytes)) | window.number_bytes();
+    }
   }
   plain = plain_bytes == 0xFFFF;
   return mask;
@@ -57,7 +62,7 @@ inline uint64_t blank_mask(const char* p, bool& plain) {
 // Writes at + (offset of each set bit of `bits`) to out[0..]; returns how
 // many. The first eight are written whether or not there are as many, so
 // that the common chunk takes no branch per bit.
-inline int write_offsets(uint32_t at, uint64_t bits, uint32_t* out) {
+BDT_SCAN_INLINE int write_offsets(uint32_t at, uint64_t bits, uint32_t* out) {
   const int n = std::popcount(bits);
   for (int i = 0; i < 8; ++i) {
     out[i] = at + static_cast<uint32_t>(std::countr_zero(bits));
@@ -75,12 +80,13 @@ inline int write_offsets(uint32_t at, uint64_t bits, uint32_t* out) {
 }  // namespace blank_tokens_detail
 
 // The first `wanted` (at most kMaxTokens) tokens from p, or as many as end
-// before p + limit (at most kMaxReach) or before the end of the first 64 bytes that hold a byte
-// other than a blank or a byte of numbers. p must be at a token's start or at a
+// before p + limit or before the end of the first 64 bytes that hold a byte
+// other than a blank or '-' to '9'. p must be at a token's start or at a
 // blank; the byte before p + limit must lie in the block (80 bytes readable
 // from each). Bytes from p + limit on may be anything: a token is only
 // counted once the blank after it is seen before the limit.
-inline void find_blank_tokens(const char* p, uint32_t limit, int wanted, BlankTokens& tokens) {
+BDT_SCAN_INLINE void find_blank_tokens(const char* p, uint32_t limit, int wanted,
+                                       BlankTokens& tokens) {
   using namespace blank_tokens_detail;
   // Token starts first. Where single blanks separate the tokens, as they
   // mostly do, each ends just before the next one starts.
@@ -90,10 +96,8 @@ inline void find_blank_tokens(const char* p, uint32_t limit, int wanted, BlankTo
   tokens.clean = wanted;
   uint32_t at = 0;
   bool plain = true;
-  int chunks = 0;
   for (; starts <= wanted && at < limit && plain; at += BlankTokens::kChunk) {
     const uint64_t blanks = blank_mask(p + at, plain);
-    tokens.blanks[chunks++] = blanks;
     // The tokens that ended before these bytes are clean; the scan stops
     // after them, as the bytes that are not plain may well be in a token
     // only the general path reads.
@@ -108,13 +112,12 @@ inline void find_blank_tokens(const char* p, uint32_t limit, int wanted, BlankTo
     const int ends = starts - 1;
     found = ends < wanted ? ends : wanted;
     for (int t = 0; t < found; ++t) tokens.end[t] = tokens.start[t + 1] - 1;
-  } else if (starts > 0) {  // the ends from the masks
+  } else if (starts > 0) {  // the ends from the masks again
     int ends = 0;
     blank_before = 1;
-    for (int chunk = 0; chunk < chunks && ends < wanted; ++chunk) {
-      const uint64_t blanks = tokens.blanks[chunk];
-      ends += write_offsets(static_cast<uint32_t>(chunk) * BlankTokens::kChunk,
-                            blanks & ~(blanks << 1 | blank_before), tokens.end + ends);
+    for (uint32_t again = 0; again < at && ends < wanted; again += BlankTokens::kChunk) {
+      const uint64_t blanks = blank_mask(p + again, plain);
+      ends += write_offsets(again, blanks & ~(blanks << 1 | blank_before), tokens.end + ends);
       blank_before = blanks >> 63;
     }
     found = ends < wanted ? ends : wanted;

@@ -32,6 +32,14 @@
 #else
 #define BDT_SCAN_TARGETS
 #endif
+// For what the scan loops call: built into each of their copies, so that
+// the x86-64-v3 one runs it with those instructions too (a call would run
+// the one plain copy).
+#if defined(__GNUC__)
+#define BDT_SCAN_INLINE __attribute__((always_inline)) inline
+#else
+#define BDT_SCAN_INLINE inline
+#endif
 
 namespace bdt {
 

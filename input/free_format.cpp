@@ -32,48 +32,77 @@ static_assert(BlankTokens::kMaxTokens * kReachPerToken + BlankTokens::kChunk <=
               BlankTokens::kMaxReach);
 
 // A token of any short form; false for others (and longer ones).
-inline bool convert_short(const char* token, uint32_t length, float& out) {
+BDT_SCAN_INLINE bool convert_short(const char* token, uint32_t length, float& out) {
   return length <= number_token_detail::kMaxLength &&
          convert_number_token(token, static_cast<int>(length), out);
 }
 
+// The same for the odd token among plain decimals: out of line, so that
+// their loop stays small.
+[[gnu::noinline]] bool convert_short_apart(const char* token, uint32_t length, float& out) {
+  return convert_short(token, length, out);
+}
+
+// How convert_tokens takes the tokens of a call.
+enum class TokenWay {
+  plain_first,  // short plain decimals the shortest way, the others one by one
+  sorted,       // the same in passes, for tokens of mixed forms
+  general,      // every token the general way
+};
+
 // Stage two: the tokens found at base while each is a short number, into
-// out[0..]; returns how many. First the digits' values and factors of all
-// (the clean ones the shortest way), nothing carried from one token to the
-// next; then the values formed together, which the compiler does several
-// at a time.
-// Three passes, so that tokens of mixed forms cost no mispredicted
-// branches: the short plain decimals the shortest way, where `try_plain`
-// (noting the others); the others the general way, up to the first that is
-// no short number; the values of all. `others` counts those of the first
-// pass's tokens that it did not take.
-inline int convert_tokens(const char* base, const BlankTokens& tokens, bool try_plain, float* out,
-                          int& others) {
+// out[0..]; returns how many. First the digits' values and factors of all,
+// nothing carried from one token to the next; then the values formed
+// together, which the compiler does several at a time.
+// Two ways for files where most tokens are short plain decimals: those
+// the shortest way and the odd other one the general way, in one loop, as
+// long as others are rare; in three passes, where they are frequent enough
+// to cost mispredicted branches (a token of each kind, its values formed
+// with nothing carried from one to the next; the others; the values of
+// all). And where they are no such decimals, all the general way.
+// `others` counts the tokens the shortest way did not take.
+BDT_SCAN_INLINE int convert_tokens(const char* base, const BlankTokens& tokens, TokenWay way,
+                                   float* out, int& others) {
   uint32_t mantissas[BlankTokens::kMaxTokens];
   double factors[BlankTokens::kMaxTokens];
-  uint8_t rest[BlankTokens::kMaxTokens];
-  int n = 0;
-  int t = 0;
-  if (try_plain) {
-    for (; t < tokens.clean; ++t) {
-      const bool plain = clean_decimal_parts(
-          base + tokens.start[t], tokens.end[t] - tokens.start[t], mantissas[t], factors[t]);
-      rest[n] = static_cast<uint8_t>(t);
-      n += !plain;
-    }
-    others = n;
-  }
-  for (; t < tokens.found; ++t) rest[n++] = static_cast<uint8_t>(t);
-  int stop = tokens.found;
-  for (int i = 0; i < n; ++i) {
-    const int r = rest[i];
+  const auto length = [&](int t) { return tokens.end[t] - tokens.start[t]; };
+  const auto general = [&](int t, auto convert) {
     float x;
-    if (!convert_short(base + tokens.start[r], tokens.end[r] - tokens.start[r], x)) {
-      stop = r;
-      break;
+    if (!convert(base + tokens.start[t], length(t), x)) return false;
+    mantissas[t] = 1;  // 1 x x is x exactly
+    factors[t] = x;
+    return true;
+  };
+  int stop = tokens.found;
+  if (way == TokenWay::plain_first) {
+    int t = 0;
+    for (;; ++t, ++others) {
+      for (; t < tokens.clean; ++t)
+        if (!clean_decimal_parts(base + tokens.start[t], length(t), mantissas[t], factors[t]))
+          break;
+      if (t == tokens.found || !general(t, convert_short_apart)) break;
     }
-    mantissas[r] = 1;  // 1 x x is x exactly
-    factors[r] = x;
+    stop = t;
+  } else {
+    uint8_t rest[BlankTokens::kMaxTokens];
+    int n = 0;
+    int t = 0;
+    if (way == TokenWay::sorted) {
+      for (; t < tokens.clean; ++t) {
+        const bool plain =
+            clean_decimal_parts<true>(base + tokens.start[t], length(t), mantissas[t], factors[t]);
+        rest[n] = static_cast<uint8_t>(t);
+        n += !plain;
+      }
+      others = n;
+    }
+    for (; t < tokens.found; ++t) rest[n++] = static_cast<uint8_t>(t);
+    for (int i = 0; i < n; ++i) {
+      if (!general(rest[i], convert_short)) {
+        stop = rest[i];
+        break;
+      }
+    }
   }
   for (int i = 0; i < stop; ++i) out[i] = clean_decimal_value(mantissas[i], factors[i]);
   return stop;
@@ -118,15 +147,20 @@ BDT_SCAN_TARGETS int FreeFormatReader::read_plain_reals(float* values, int first
     // scanned again after next() has read it.
     const uint32_t reach = static_cast<uint32_t>(wanted) * kReachPerToken + BlankTokens::kChunk;
     find_blank_tokens(base, std::min(block_left, reach), wanted, tokens);
-    // Files of one form mostly: where most tokens were no short plain
-    // decimals, the next calls take every token the general way, and try
-    // again now and then.
+    // Files of one form mostly: the way that suited the tokens of the
+    // last calls; where most were no short plain decimals, every token the
+    // general way, trying plain decimals again now and then.
     int others = 0;
-    const int t = convert_tokens(base, tokens, try_plain_, values + v, others);
-    if (try_plain_)
-      try_plain_ = 2 * others <= tokens.clean;
-    else
-      try_plain_ = (++general_calls_ & 63) == 0;
+    const TokenWay way = general_calls_ > 0 ? TokenWay::general
+                         : mixed_tokens_    ? TokenWay::sorted
+                                            : TokenWay::plain_first;
+    const int t = convert_tokens(base, tokens, way, values + v, others);
+    if (way == TokenWay::general) {
+      general_calls_ = (general_calls_ + 1) % 64;
+    } else if (tokens.clean >= 8) {
+      general_calls_ = 2 * others > tokens.clean;
+      mixed_tokens_ = 16 * others > tokens.clean;
+    }
     v += t;
     if (t > 0) expect_separator_ = true;
     if (t < tokens.found) {  // a token of another kind: next() goes on from its start

@@ -93,8 +93,9 @@ class FreeFormatReader {
   TextFile& file_;
   bool expect_separator_ = false;  // a value was read and its comma not yet seen
   bool slash_seen_ = false;
-  bool try_plain_ = true;       // tokens first tried as short plain decimals
-  unsigned general_calls_ = 0;  // calls since they were last tried
+  // How the token stage has found the tokens lately (free_format.cpp).
+  bool mixed_tokens_ = false;   // other tokens among the short plain decimals
+  unsigned general_calls_ = 0;  // calls without trying plain decimals, if not 0
   int64_t repeats_left_ = 0;
   std::string repeated_;           // the c of r*c; empty for r* nulls
   bool repeated_is_long_ = false;  // the c is long_repeated_ instead

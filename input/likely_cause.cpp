@@ -81,7 +81,12 @@ const char* wide_encoding(std::string_view head) {
   const size_t n = std::min<size_t>(head.size(), 64) / 4 * 4;
   if (n < 8) return nullptr;
   unsigned zero[4] = {}, nonzero[4] = {};
-  for (size_t i = 0; i < n; ++i) ++(head[i] == '\0' ? zero : nonzero)[i % 4];
+  for (size_t i = 0; i < n; ++i) {
+    if (head[i] == '\0')
+      ++zero[i % 4];
+    else
+      ++nonzero[i % 4];
+  }
   const unsigned quarter = static_cast<unsigned>(n / 4);
   const auto all_zero = [&](int at) { return zero[at] == quarter; };
   const auto text = [&](int at) { return nonzero[at] > 0; };

@@ -18,7 +18,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
+#include "input/byte_masks.h"
 #include "input/short_number.h"
 
 #if defined(__SSE2__)
@@ -55,7 +57,7 @@ inline constexpr uint64_t kMidpointMargin = 4;
 inline constexpr uint64_t kLeastNormalExponent = 1023 - 126;
 
 // m x 10^scale, correctly rounded, signed; false where the exact path decides.
-inline bool scaled_to_float(uint64_t m, int scale, uint32_t negative, float& out) {
+BDT_SCAN_INLINE bool scaled_to_float(uint64_t m, int scale, uint32_t negative, float& out) {
   const uint32_t sign = negative << 31;
   if (m == 0 || scale < kLowestPower) {
     out = std::bit_cast<float>(sign);
@@ -91,62 +93,80 @@ alignas(64) inline constexpr unsigned char kLeading[32] = {
 // (E|e|D|d) [sign] digits or sign digits, of at most four digits. 16 bytes
 // before p and 16 from it must be readable. False when the text has another
 // form, or when the exact path is to decide its value.
-inline bool convert_number_token(const char* p, int length, float& out) {
+struct NumberParts {
+  uint64_t mantissa;  // the digits, the point taken out
+  int32_t scale;      // the value is mantissa x 10^scale
+  uint32_t negative;  // 1 for a minus sign
+};
+
+BDT_SCAN_INLINE bool number_token_parts(const char* p, int length, NumberParts& parts) {
   using namespace number_token_detail;
-  using short_number_detail::digits_value;
-  using short_number_detail::load8;
   const uint32_t token = (uint32_t{1} << length) - 1;
-  uint32_t digits, points;
+  uint32_t digits, points, letters, signs;
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
   digits = static_cast<uint32_t>(
       _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
   points = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  letters = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_cmpeq_epi8(lower, _mm_set1_epi8('e')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('d')))));
+  signs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')))));
 #else
-  digits = points = 0;
+  digits = points = letters = signs = 0;
   for (int i = 0; i < kMaxLength; ++i) {
-    digits |= uint32_t{p[i] >= '0' && p[i] <= '9'} << i;
-    points |= uint32_t{p[i] == '.'} << i;
+    const char c = p[i];
+    const char l = static_cast<char>(c | 0x20);
+    digits |= uint32_t{c >= '0' && c <= '9'} << i;
+    points |= uint32_t{c == '.'} << i;
+    letters |= uint32_t{l == 'e' || l == 'd'} << i;
+    signs |= uint32_t{c == '+' || c == '-'} << i;
   }
 #endif
   digits &= token;
-  points &= token;
+  letters &= token;
+  signs &= token;
 
   // Mantissa: from after the sign to the first byte that is neither a digit
   // nor a point (or the token's end).
-  const auto byte = [p](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(p[i])); };
-  const uint32_t negative = byte(0) == '-';
-  const uint32_t sign = negative | flag(byte(0) == '+');
+  const uint32_t negative = p[0] == '-';
+  const uint32_t sign = signs & 1;
   const uint32_t other = ~(digits | points) & token & ~sign;
   const int end = std::countr_zero(other | (uint32_t{1} << length));
   const uint32_t point = points & ((uint32_t{1} << end) - 1);
   const int point_at = std::countr_zero(point | (uint32_t{1} << end));
-  const int count = end - static_cast<int>(sign) - (point != 0);  // mantissa digits
-  int scale = point_at + (point != 0) - end;                      // -(fraction digits)
+  const uint32_t has_point = point != 0;
+  const int count = end - static_cast<int>(sign + has_point);  // mantissa digits
+  int scale = point_at + static_cast<int>(has_point) - end;    // -(fraction digits)
 
-  // Exponent: (E|e|D|d) [sign] digits or sign digits, to the token's end.
-  // Formed without branches, as its presence and its sign vary from token
-  // to token.
-  const uint32_t exponent = end < length;
-  const uint32_t lower = byte(end) | 0x20;
-  const uint32_t letter = exponent & (flag(lower == 'e') | flag(lower == 'd'));
-  int at = end + static_cast<int>(letter);
-  const uint32_t exponent_sign =
-      flag(at < length) & (flag(byte(at) == '+') | flag(byte(at) == '-'));
-  const uint32_t exponent_negative = exponent_sign & flag(byte(at) == '-');
-  at += static_cast<int>(exponent_sign);
-  const auto exponent_digits = static_cast<uint32_t>(length - at);
-  const uint32_t rest = token >> at << at;
+  // Exponent: (E|e|D|d) [sign] digits or sign digits, to the token's end:
+  // every byte of the token that is not a digit is the sign, the point, the
+  // letter or the exponent's sign. Without branches, as its presence and
+  // its sign vary from token to token.
+  const uint32_t letter = letters & (uint32_t{1} << end);
+  const int at = end + static_cast<int>(letter != 0);
+  const uint32_t exponent_sign = signs & ~sign & (uint32_t{1} << at);
+  const int first_digit = at + static_cast<int>(exponent_sign != 0);
+  const auto exponent_digits = static_cast<uint32_t>(length - first_digit);
+  const uint32_t expected_others = sign | point | letter | exponent_sign;
   const uint32_t bad = flag((point & (point - 1)) != 0) | flag(count == 0) |
-                       (exponent & flag((letter | exponent_sign) == 0)) |
-                       (exponent & flag(exponent_digits == 0)) |
-                       flag(exponent_digits > kMaxExponentDigits) | flag((digits & rest) != rest);
+                       flag((digits | expected_others) != token) |
+                       (flag(end < length) & flag(exponent_digits - 1 >= kMaxExponentDigits));
   if (bad) return false;
-  const auto e =
-      static_cast<int32_t>(digits_value(load8(p + at), static_cast<int>(exponent_digits)));
-  const auto flip = -static_cast<int32_t>(exponent_negative);
-  scale += (e ^ flip) - flip;
+  // The exponent's digits end the token: its last four bytes, those before
+  // them cleared (up to three before the token, which 16 readable bytes
+  // allow).
+  uint32_t last4;
+  std::memcpy(&last4, p + length - 4, 4);
+  if constexpr (std::endian::native == std::endian::big) last4 = __builtin_bswap32(last4);
+  const auto exponent_bytes = static_cast<uint32_t>(~uint64_t{0} << (8 * (4 - exponent_digits)));
+  uint64_t e = (last4 & exponent_bytes) - (0x30303030u & exponent_bytes);
+  e = (e * 10 + (e >> 8)) & 0x00FF00FF;
+  e = (e * 100 + (e >> 16)) & 0xFFFF;
+  const auto flip = -static_cast<int32_t>(flag(exponent_sign != 0) & flag(p[at] == '-'));
+  scale += (static_cast<int32_t>(e) ^ flip) - flip;
 
   uint64_t m;
 #if defined(__SSE2__)
@@ -174,7 +194,14 @@ inline bool convert_number_token(const char* p, int length, float& out) {
   for (int i = static_cast<int>(sign); i < end; ++i)
     if (i != point_at) m = m * 10 + static_cast<uint64_t>(p[i] - '0');
 #endif
-  return scaled_to_float(m, scale, negative, out);
+  parts = {m, scale, negative};
+  return true;
+}
+
+BDT_SCAN_INLINE bool convert_number_token(const char* p, int length, float& out) {
+  NumberParts parts;
+  return number_token_parts(p, length, parts) &&
+         number_token_detail::scaled_to_float(parts.mantissa, parts.scale, parts.negative, out);
 }
 
 }  // namespace bdt

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "input/byte_masks.h"
+
 namespace bdt {
 
 namespace short_number_detail {
@@ -293,36 +295,51 @@ inline constexpr uint64_t kExactMantissaLimit = 10'000'000;
 // precision rounded to float, correctly rounded for m below 10^7 and f at
 // most 7 (clean_decimal_value); leading zeros do not count. Apart so that a caller can form many
 // values together. 8 bytes before p must be readable. False when the token has another form.
-inline bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantissa,
-                                double& factor) {
+// `kFlat`: without branches on the token's form, for tokens of mixed forms,
+// at the cost of the work an early answer saves.
+template <bool kFlat = false>
+BDT_SCAN_INLINE bool clean_decimal_parts(const char* p, uint64_t length, uint32_t& mantissa,
+                                         double& factor) {
   using namespace short_number_detail;
-  // Without branches on the token's form, so that a caller can try it on
-  // tokens of mixed forms at no cost in mispredictions.
   const uint64_t negative = p[0] == '-';
-  const uint64_t body = length - negative;  // bytes after the sign
+  uint64_t body = length - negative;  // bytes after the sign
   // A zero before eight more bytes adds nothing: "0.0265409".
-  const uint64_t fits =
-      uint64_t{body - 1 <= 7} | (uint64_t{body == 9} & uint64_t{p[negative] == '0'});
+  uint64_t fits = 1;
+  if constexpr (kFlat) {
+    fits = uint64_t{body - 1 <= 7} | (uint64_t{body == 9} & uint64_t{p[negative] == '0'});
+    body = body > 8 ? 8 : body;
+  } else if (body - 1 > 7) {
+    if (body != 9 || p[negative] != '0') return false;
+    body = 8;
+  }
   // The token's last byte becomes byte 7 of the word, its body the top
   // `body` bytes; the bytes below turn into leading zeros.
-  const uint64_t body_bytes = kBodyBytes[body > 8 ? 8 : body];
+  const uint64_t body_bytes = kBodyBytes[body];
   const uint64_t word = load8(p + length - 8) & body_bytes;
   const uint64_t points = ~word & body_bytes & (0x10 * kOnes);  // bit 4 of each non-digit
   // A digit, one non-digit at most, and that a point: bit 0 clear (a
   // minus, a plus, a slash and E or e have it set) and bit 1 set (D and d
   // have it clear).
-  const uint64_t form =
-      uint64_t{(word & (0x10 * kOnes)) != 0} &
-      uint64_t{((points & (points - 1)) | (word & (points >> 4)) | (~word & (points >> 3))) == 0};
+  const uint64_t others =
+      (points & (points - 1)) | (word & (points >> 4)) | (~word & (points >> 3));
+  uint64_t form = 1;
+  if constexpr (kFlat) {
+    form = uint64_t{(word & (0x10 * kOnes)) != 0} & uint64_t{others == 0};
+  } else if ((word & (0x10 * kOnes)) == 0 || others != 0) {
+    return false;
+  }
   const auto point = static_cast<uint64_t>(std::countr_zero(points)) / 8;  // 8 without one
   // The bytes up to the point's move up by one over it.
   const uint64_t digit_bytes = word ^ ((word ^ (word << 8)) & kUpToPoint[point]);
   uint64_t m = (digit_bytes & (0x0F * kOnes)) * (10 * 256 + 1) >> 8;
   m = (m & (0x00FF * 0x0001000100010001)) * (100 * 65536 + 1) >> 16;
   m = (m & (0x0000FFFF * 0x0000000100000001)) * (10000 * (uint64_t{1} << 32) + 1) >> 32;
+  if constexpr (!kFlat) {
+    if (m >= kExactMantissaLimit) return false;  // eight digits
+  }
   factor = kPointFactors[2 * point + negative];
   mantissa = static_cast<uint32_t>(m);
-  return (fits & form & uint64_t{m < kExactMantissaLimit}) != 0;  // not eight digits
+  return (fits & form & uint64_t{m < kExactMantissaLimit}) != 0;
 }
 
 inline float clean_decimal_value(uint32_t mantissa, double factor) {

@@ -124,9 +124,9 @@ py::array_t<float> predict(const PyModel& self, const py::handle& x, const py::h
   const auto n = static_cast<size_t>(rows.shape(0));
   const size_t stride = n > 1 ? static_cast<size_t>(rows.strides(0)) / sizeof(float)
                               : static_cast<size_t>(Model::kValues);
-  py::array_t<float> out = one ? py::array_t<float>({static_cast<py::ssize_t>(n)})
-                               : py::array_t<float>({static_cast<py::ssize_t>(n),
-                                                     static_cast<py::ssize_t>(counts.size())});
+  std::vector<py::ssize_t> shape = {static_cast<py::ssize_t>(n)};
+  if (!one) shape.push_back(static_cast<py::ssize_t>(counts.size()));
+  py::array_t<float> out(shape);
   const float* events = rows.data();
   float* scores = out.mutable_data();
   {

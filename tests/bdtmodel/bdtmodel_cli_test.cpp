@@ -58,6 +58,23 @@ TEST(BdtmodelCli, TextAndDot) {
       << beyond.err;
 }
 
+TEST(BdtmodelCli, ThePlotIsAPngAndAnSvg) {
+#if !BDTMODEL_PLOT_BUILT
+  GTEST_SKIP() << "bdtmodel was built without PLplot";
+#endif
+  test::ScratchDir dir;
+  const test::ProgramResult r =
+      test::run_program({BDTMODEL_EXE, "--plot", "importance", kModel}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("importance.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_NE(dir.read("importance.svg").find("<svg"), std::string::npos);
+  const test::ProgramResult nowhere =
+      test::run_program({BDTMODEL_EXE, "--plot", "missing/importance", kModel}, dir.path());
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.err.find("cannot write missing/importance.png"), std::string::npos)
+      << nowhere.err;
+}
+
 TEST(BdtmodelCli, AnUnreadableModelIsTheReadersMessage) {
   test::ScratchDir dir;
   dir.write("treeindex.dat", "   1.00   2.00\n");

@@ -51,6 +51,25 @@ TEST(XgboostJson, SiblingsTogetherNaNRightLeavesCarryTheVoteTimesTheWeight) {
   EXPECT_NE(json.find("\"num_trees\":\"1\""), std::string::npos);
 }
 
+// Each record's two branches enter the next record: 2^40 paths to the last.
+TEST(XgboostJson, ATreeOfTooManyWalksIsRefused) {
+  Model::Header h{};
+  h.leaf_num = 41;
+  h.tree_num = 1;
+  std::vector<Model::Node> nodes(41, Model::Node{0.7f, 0.2f, 0, 0, 1, 0.0f});
+  for (int32_t i = 0; i < 40; ++i)
+    nodes[static_cast<size_t>(i)].next_ge = nodes[static_cast<size_t>(i)].next_lt = i + 2;
+  nodes[40] = Model::Node{};
+  try {
+    xgboost_json(Model::from_records(h, {1.0f}, nodes));
+    ADD_FAILURE() << "exported";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(),
+                 "tree 1: its records are entered by so many walks that xgboost would need more "
+                 "than 4194304 nodes");
+  }
+}
+
 TEST(XgboostJson, NoTrees) {
   Model::Header h{};
   const std::string json = xgboost_json(Model::from_records(h, {}, {}));

@@ -181,3 +181,24 @@ def test_refusals(tmp_path, what, make, message):
 def test_other_objects_are_refused(tmp_path):
     with pytest.raises(TypeError, match="AdaBoostClassifier"):
         bdteval.from_sklearn(DecisionTreeClassifier(), tmp_path / "treeindex.dat")
+
+
+def test_trees_beyond_the_programs_limits_score_through_the_library(tmp_path):
+    # Deep trees: more node records than the program holds (89), which the
+    # model library and bdtscore take; every tree count checked there.
+    x, y = make_classification(n_samples=4000, n_features=12, n_informative=6, flip_y=0.2,
+                               random_state=4)
+    x = x.astype(np.float32)
+    clf = fitted(x, y, 12, 12, seed=3)
+    with pytest.warns(UserWarning, match="the bdteval program takes at most"):
+        report = bdteval.from_sklearn(clf, tmp_path / "treeindex.dat", x)
+    assert not report["fits_bdteval"]
+    assert report["nodes_per_tree"] > 89
+    model = bdteval.Model(tmp_path / "treeindex.dat")
+    rng = np.random.default_rng(4)
+    events = np.concatenate([x, boundary_events(clf, x, rng)])
+    padded = np.zeros((len(events), EVENT_VALUES), dtype=np.float32)
+    padded[:, : events.shape[1]] = events
+    got = model.predict(padded, trees=list(range(1, model.n_trees + 1)))
+    expected = running_scores(clf, events)
+    np.testing.assert_array_equal(got.T.view(np.uint32), expected.view(np.uint32))

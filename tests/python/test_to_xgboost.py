@@ -73,6 +73,9 @@ def check_export(model, json_path, x):
     expected = model.predict(x, trees=list(range(1, model.n_trees + 1))) if model.n_trees else None
     expected_finite = (model.predict(finite, trees=list(range(1, model.n_trees + 1)))
                        if model.n_trees else None)
+    if model.n_trees == 0:  # the base score alone
+        margin = booster.inplace_predict(x, predict_type="margin", missing=np.nan)
+        assert same_floats(margin, model.predict(x))
     for t in range(1, model.n_trees + 1):
         inplace = booster.inplace_predict(x, iteration_range=(0, t), predict_type="margin",
                                           missing=np.nan)
@@ -84,8 +87,8 @@ def check_export(model, json_path, x):
 @pytest.mark.parametrize("path", GOLDEN, ids=lambda p: p.parent.name)
 def test_golden_models(tmp_path, path):
     model = loadable(path)
-    if model is None or model.n_trees == 0:
-        pytest.skip(f"{path.parent.name}: no trees to export")
+    if model is None:
+        pytest.skip(f"{path.parent.name}: the model is refused")
     rng = np.random.default_rng(len(str(path)))
     model.to_xgboost(tmp_path / "model.json")
     x = with_cut_ties(events_for(rng), exported_cuts(tmp_path / "model.json"), rng)
