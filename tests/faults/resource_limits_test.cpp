@@ -55,7 +55,8 @@ TEST(CrashSignals, RemoveTheTemporaryFile) {
     ExampleDir dir;
     const PreviousFile previous(dir.file(kNtuple));
     test::StartedRun run(dir.path(), true);  // stops in its scoring until finish()
-    ASSERT_NE(test::wait_for_temporary(dir.path(), run), "") << "the run ended before it made its file";
+    ASSERT_NE(test::wait_for_temporary(dir.path(), run), "")
+        << "the run ended before it made its file";
     run.kill(c.signal_number);
     const auto r = run.finish();
     EXPECT_EQ(r.status, 128 + c.signal_number) << r.err;
