@@ -10,31 +10,12 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
-import time
 
-import numpy as np
-
-import bdteval
-
-
-def best_of(rounds, f):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
+from full_size import best_of, model_and_events
 
 
 def main(build):
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([f"{build}/tools/gen/bdtgen", "--seed=7", "--trees=1000", "--nodes=89",
-                        "--signal=55000", "--background=55000", tmp], check=True,
-                       stdout=subprocess.DEVNULL)
-        model = bdteval.Model(f"{tmp}/treeindex.dat")
-        values = bdteval.read_events(f"{tmp}/test.dat").values
-    events = np.ascontiguousarray(np.resize(values, (1_000_000, 52)))
+    model, events = model_and_events(build)
     work = model.n_trees * len(events)
     one = best_of(3, lambda: model.predict(events, threads=1))
     cores = os.cpu_count()

@@ -18,20 +18,12 @@
 #include "tests/driver/packlib_run.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/previous_file.h"
+#include "tests/support/golden_cases.h"
 
 namespace bdt::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> golden_cases() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(BDTEVAL_GOLDEN_DIR))
-    if (fs::exists(entry.path() / "expected.out"))
-      names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class PackLibGolden : public ::testing::TestWithParam<std::string> {};
 
@@ -54,7 +46,8 @@ TEST_P(PackLibGolden, FileAndReportAreTheReferenceRuns) {
       << "the file differs from the reference";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PackLibGolden, ::testing::ValuesIn(golden_cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, PackLibGolden,
+                         ::testing::ValuesIn(golden_cases(BDTEVAL_GOLDEN_DIR)),
                          [](const auto& case_info) { return case_info.param; });
 
 // The two builds' runs on the inputs in `dir`: the same status and report

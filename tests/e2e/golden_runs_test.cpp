@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden_cases.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -19,15 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::run_program;
 using test::ScratchDir;
-
-std::vector<std::string> golden_cases() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(BDTEVAL_GOLDEN_DIR))
-    if (fs::exists(entry.path() / "expected.out"))
-      names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // What standard error holds after a normal run with this report: a warning
 // when the events read (first value of the first line) differ from the sum
@@ -105,7 +97,7 @@ TEST_P(GoldenRun, MatchesTheReferenceRun) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(golden_cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(golden_cases(BDTEVAL_GOLDEN_DIR)),
                          [](const auto& case_info) { return case_info.param; });
 
 TEST(Arguments, AreIgnored) {

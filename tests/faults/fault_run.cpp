@@ -132,6 +132,16 @@ int open_pipe_when_read(const std::string& path, StartedRun& run) {
   }
 }
 
+std::string wait_for_temporary(const std::string& dir, StartedRun& run) {
+  for (;;) {
+    if (!run.running()) return "";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("trelvander.ntp.tmp-")) return name;
+    }
+  }
+}
+
 bool running_as_root() { return geteuid() == 0; }
 
 std::string unprivileged_setup() {

@@ -53,6 +53,10 @@ class StartedRun {
 // reading; -1 (after a test failure) if the run ends first.
 int open_pipe_when_read(const std::string& path, StartedRun& run);
 
+// The run's temporary file's name once the run has made it in `dir`; empty
+// when the run ends first.
+std::string wait_for_temporary(const std::string& dir, StartedRun& run);
+
 bool running_as_root();
 
 // A shell setup (for run_bdteval) under which bdteval runs as a user that

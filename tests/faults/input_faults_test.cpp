@@ -111,13 +111,20 @@ TEST(InputFaults, UnusableFileGivesOneLineAndStatus1) {
   }
 }
 
+// Run as a user the permissions bind (nobody, for root), in a folder that
+// user owns, so that only the file made unreadable is out of reach.
 TEST(InputFaults, FileWithoutReadPermission) {
-  if (test::running_as_root()) GTEST_SKIP() << "permissions do not bind root";
+  const std::string unprivileged = test::unprivileged_setup();
+  if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
   for (const char* file : {"treeindex.dat", "test.dat"}) {
     ExampleDir dir;
+    if (test::running_as_root()) {
+      ASSERT_EQ(chown(dir.path().c_str(), test::kUnprivilegedUid, static_cast<gid_t>(-1)), 0);
+    }
     ASSERT_EQ(chmod(dir.file(file).c_str(), 0), 0);
     const std::string message = std::string("cannot open ") + file + ": Permission denied";
-    check_outcome({"unreadable", file, nullptr, message.c_str()}, test::run_bdteval(dir.path()));
+    check_outcome({"unreadable", file, nullptr, message.c_str()},
+                  test::run_bdteval(dir.path(), unprivileged));
   }
 }
 

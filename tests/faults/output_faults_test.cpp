@@ -154,14 +154,8 @@ TEST(OutputFaults, AppendOnlyDirectory) {
 TEST(OutputFaults, DirectoryMadeAppendOnlyWhileTheRunGoesOn) {
   AppendOnlyDir dir;
   test::StartedRun run(dir.path(), true);
-  std::string temporary;
-  while (temporary.empty()) {
-    ASSERT_TRUE(run.running()) << "the run ended before it created its file";
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("trelvander.ntp.tmp-")) temporary = name;
-    }
-  }
+  const std::string temporary = test::wait_for_temporary(dir.path(), run);
+  ASSERT_FALSE(temporary.empty()) << "the run ended before it created its file";
   if (!dir.mark()) {
     run.finish();
     GTEST_SKIP() << "cannot set the append-only attribute here";
@@ -183,14 +177,8 @@ TEST(OutputFaults, DirectoryMadeAppendOnlyWhileTheRunGoesOn) {
 TEST(OutputFaults, DirectoryRemovedWhileTheRunGoesOn) {
   ExampleDir dir;
   test::StartedRun run(dir.path(), true);
-  std::string temporary;
-  while (temporary.empty()) {
-    ASSERT_TRUE(run.running()) << "the run ended before it created its file";
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("trelvander.ntp.tmp-")) temporary = name;
-    }
-  }
+  const std::string temporary = test::wait_for_temporary(dir.path(), run);
+  ASSERT_FALSE(temporary.empty()) << "the run ended before it created its file";
   // The run may open the file by its name once more right after it made
   // it (the library's open), creating it again: remove until all is gone.
   for (std::error_code ec; fs::exists(dir.path());) fs::remove_all(dir.path(), ec);

@@ -41,17 +41,6 @@ class NoCoreFiles : public ::testing::Environment {
 };
 const auto* const no_core_files = ::testing::AddGlobalTestEnvironment(new NoCoreFiles);
 
-// The temporary file's name, once the run has made it.
-std::string wait_for_temporary(const std::string& dir, test::StartedRun& run) {
-  for (;;) {
-    if (!run.running()) return "";
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("trelvander.ntp.tmp-")) return name;
-    }
-  }
-}
-
 TEST(CrashSignals, RemoveTheTemporaryFile) {
   const struct {
     const char* what;
@@ -66,7 +55,8 @@ TEST(CrashSignals, RemoveTheTemporaryFile) {
     ExampleDir dir;
     const PreviousFile previous(dir.file(kNtuple));
     test::StartedRun run(dir.path(), true);  // stops in its scoring until finish()
-    ASSERT_NE(wait_for_temporary(dir.path(), run), "") << "the run ended before it made its file";
+    ASSERT_NE(test::wait_for_temporary(dir.path(), run), "")
+        << "the run ended before it made its file";
     run.kill(c.signal_number);
     const auto r = run.finish();
     EXPECT_EQ(r.status, 128 + c.signal_number) << r.err;

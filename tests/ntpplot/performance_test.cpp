@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,69 +16,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// eff, ratio (purity plays no part in the interpolation).
-std::vector<Threshold> scan(std::initializer_list<std::pair<double, double>> rows) {
-  std::vector<Threshold> out;
-  for (const auto& [eff, ratio] : rows) out.push_back({eff, 50, ratio});
-  return out;
-}
-
-// A scan as bdteval writes it: thresholds rising, eff falling, nothing
-// selected at the end.
-const std::vector<Threshold> falling =
-    scan({{100, 50}, {80, 20}, {60, 10}, {40, 0}, {0, kNaN}, {0, kNaN}});
-
-struct RatioCase {
-  const char* name;
-  std::vector<Threshold> rows;
-  double target;
-  std::optional<double> expected;
-};
-
-const RatioCase ratio_cases[] = {
-    {"BetweenTwoThresholds", falling, 70, 15.0},
-    {"QuarterOfTheWay", falling, 75, 17.5},
-    {"ExactlyAtAThreshold", falling, 80, 20.0},
-    {"AtTheFirstThreshold", falling, 100, 50.0},
-    {"IntoAZeroRatio", falling, 50, 5.0},
-    {"AtTheLowestFiniteEff", falling, 40, 0.0},
-    // Below 40 % only rows with nothing selected (NaN ratio) remain.
-    {"BelowTheLowestFiniteEffIsNotBracketed", falling, 30, std::nullopt},
-    {"AboveEveryEffIsNotBracketed", falling, 100.5, std::nullopt},
-    {"NanRowIsSkippedAndBridged", scan({{100, 50}, {kNaN, kNaN}, {60, 10}}), 80, 30.0},
-    {"RowWithFiniteEffButNanRatioIsSkipped", scan({{100, 50}, {80, kNaN}, {60, 10}}), 80, 30.0},
-    {"InfiniteRatioIsSkipped", scan({{60, 10}, {20, 2}, {0, kInf}}), 10, std::nullopt},
-    {"InfiniteEffIsSkipped", scan({{kInf, 1}, {60, 10}, {20, 2}}), 40, 6.0},
-    {"EqualEffsTakeTheSmallerRatio", scan({{80, 20}, {50, 8}, {50, 4}, {30, 1}}), 50, 4.0},
-    {"RiseAndFallTakeTheBestBracket", scan({{100, 50}, {40, 0}, {80, 20}}), 60, 10.0},
-    {"SingleRowAtTheTarget", scan({{30, 3}}), 30, 3.0},
-    {"SingleRowElsewhere", scan({{31, 3}}), 30, std::nullopt},
-    {"EmptyScan", {}, 50, std::nullopt},
-    {"OnlyNothingSelected", scan({{0, kNaN}, {0, kNaN}}), 0, std::nullopt},
-};
-
-void PrintTo(const RatioCase& c, std::ostream* os) { *os << c.name; }
-
-class RatioAtEfficiency : public ::testing::TestWithParam<RatioCase> {};
-
-TEST_P(RatioAtEfficiency, InterpolatesLinearlyInEff) {
-  const RatioCase& c = GetParam();
-  const auto got = ratio_at_efficiency(c.rows, c.target);
-  ASSERT_EQ(got.has_value(), c.expected.has_value()) << (got ? *got : 0.0);
-  if (got) { EXPECT_NEAR(*got, *c.expected, 1e-12); }
-}
-
-TEST_P(RatioAtEfficiency, SameAnswerWithThresholdsInReverseOrder) {
-  const RatioCase& c = GetParam();
-  std::vector<Threshold> reversed(c.rows.rbegin(), c.rows.rend());
-  const auto got = ratio_at_efficiency(reversed, c.target);
-  ASSERT_EQ(got.has_value(), c.expected.has_value());
-  if (got) { EXPECT_NEAR(*got, *c.expected, 1e-12); }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, RatioAtEfficiency, ::testing::ValuesIn(ratio_cases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 std::vector<double> counts(double first, double last, double step) {
   std::vector<double> out;

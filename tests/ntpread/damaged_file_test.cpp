@@ -246,6 +246,13 @@ const DamageCase cases[] = {
        set_cycle(f, 12, 6, 2, cycle(f, 12, 5, 2));
      },
      "overlap in record"},
+    {"buffers_swapped", buffered,
+     [](FileImage& f) {
+       const uint64_t first = f.key_entry(12, 1), second = f.key_entry(12, 2);
+       f.set_dir(first + kKeyNumber, 2);
+       f.set_dir(second + kKeyNumber, 1);
+     },
+     "row buffer (12,2) lies in record"},
     {"write_position_moved", small,
      [](FileImage& f) { f.set_dir(kDirNextWord, f.dir(kDirNextWord) + 1); },
      "but directory words 19 and 20 say writing stopped before word 186 of record 6"},

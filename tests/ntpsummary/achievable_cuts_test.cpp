@@ -9,19 +9,14 @@
 #include <vector>
 
 #include "tests/ntpsummary/direct_roc.h"
+#include "tests/ntpsummary/scan_scores_of.h"
 #include "tools/ntpsummary/scan_analysis.h"
 #include "tools/ntpsummary/score_order.h"
 
 namespace bdt::summary {
 namespace {
 
-ScanScores scores_of(const std::vector<float>& sig, const std::vector<float>& bkg) {
-  ScanScores s;
-  for (float x : sig) s.add(x, 1.0f);
-  for (float x : bkg) s.add(x, -1.0f);
-  s.sort();
-  return s;
-}
+using test::scores_of;
 
 struct Swept {
   std::optional<float> threshold;  // none: above every score

@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "tests/ntpsummary/direct_roc.h"
+#include "tests/ntpsummary/scan_scores_of.h"
 
 namespace bdt::summary {
 namespace {
 
-ScanScores scores_of(const std::vector<float>& sig, const std::vector<float>& bkg) {
-  ScanScores s;
-  for (float x : sig) s.add(x, 1.0f);
-  for (float x : bkg) s.add(x, -1.0f);
-  s.sort();
-  return s;
-}
+using test::scores_of;
 
 double psi(float s, float b) {
   if (test::ranks_above(s, b)) return 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/ntpsummary/direct_roc.h"
+#include "tests/ntpsummary/scan_scores_of.h"
 #include "tools/ntpsummary/score_order.h"
 #include "tools/ntpsummary/sort_keys.h"
 
@@ -23,13 +24,7 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-ScanScores scores_of(const std::vector<float>& sig, const std::vector<float>& bkg) {
-  ScanScores s;
-  for (float x : sig) s.add(x, 1.0f);
-  for (float x : bkg) s.add(x, -1.0f);
-  s.sort();
-  return s;
-}
+using test::scores_of;
 
 TEST(ScoreOrder, KeysFollowTheRanking) {
   // Ascending rank; entries in one group tie.

@@ -7,27 +7,6 @@
 
 namespace bdt::plot {
 
-std::optional<double> ratio_at_efficiency(std::span<const Threshold> scan, double target) {
-  std::optional<double> best;
-  const auto offer = [&best](double ratio) {
-    if (!best || ratio < *best) best = ratio;
-  };
-  const Threshold* previous = nullptr;
-  for (const Threshold& row : scan) {
-    if (!std::isfinite(row.eff) || !std::isfinite(row.ratio)) continue;
-    if (row.eff == target) offer(row.ratio);
-    if (previous != nullptr) {
-      const double e0 = previous->eff, e1 = row.eff;
-      if (std::min(e0, e1) < target && target < std::max(e0, e1)) {
-        const double t = (target - e0) / (e1 - e0);
-        offer(previous->ratio + t * (row.ratio - previous->ratio));
-      }
-    }
-    previous = &row;
-  }
-  return best;
-}
-
 namespace {
 
 double log_count(double ntree) { return std::log(std::max(ntree, 1.0)); }

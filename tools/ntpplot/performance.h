@@ -1,8 +1,8 @@
 // The reductions behind the ntpplot figure, free of any drawing: threshold
-// scans of ntuple 10 turned into purity curves and background ratios at fixed
-// signal efficiencies, and the boosted scores of ntuple 12 at the last scan
-// turned into normalised histograms. Everything here consumes rows one at a
-// time, so a file of millions of events is reduced in constant memory.
+// scans of ntuple 10 turned into purity curves, and the boosted scores of
+// ntuple 12 at the last scan turned into normalised histograms. Everything
+// here consumes rows one at a time, so a file of millions of events is
+// reduced in constant memory.
 #pragma once
 
 #include <cstddef>
@@ -21,18 +21,6 @@ struct Threshold {
   double purity = 0;
   double ratio = 0;
 };
-
-// The background ratio at signal efficiency `target` (%) within one scan.
-// Rows whose eff or ratio is not finite (nothing selected) are dropped; the
-// ratio is then interpolated linearly in eff between each pair of consecutive
-// remaining rows whose effs bracket the target, and a row exactly at the
-// target is a bracket by itself. When several pairs bracket it (equal effs at
-// neighbouring thresholds, or effs that rise and fall) the smallest ratio
-// wins: it is the best working point at that efficiency, and the answer does
-// not depend on the direction the thresholds run. When nothing brackets the
-// target (it lies outside the scan's finite effs) there is no value: the
-// figure omits the point rather than extrapolate.
-std::optional<double> ratio_at_efficiency(std::span<const Threshold> scan, double target);
 
 // The scans drawn as purity curves: every scan when there are at most
 // `at_most`, otherwise the first, the last, and at_most - 2 between them

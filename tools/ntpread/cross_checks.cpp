@@ -252,7 +252,9 @@ void check_ntuple(const Directory& directory, const NtupleInfo& nt) {
     throw damaged("the header of " + name + " holds the header bank of ntuple " +
                   std::to_string(nt.bank_number));
   }
-  if (nt.buffers_on_disk > 0 && nt.buffer_key_id != nt.id) {
+  // A disk-resident ntuple names its buffer keys by its own ID, buffers or
+  // not: a third statement of the ID besides the key and the bank.
+  if (nt.buffer_key_id != nt.id) {
     throw damaged(name + " keeps its row buffers under ID " + std::to_string(nt.buffer_key_id));
   }
   const uint64_t in_header = nt.rows_in_header();
@@ -268,6 +270,9 @@ void check_ntuple(const Directory& directory, const NtupleInfo& nt) {
   }
   const uint64_t object_words =
       kObjectHeaderWords + kOneRangeTable + kBankFixedWords + nt.buffer_words;
+  // Objects go into the file in the order they are written, so row buffer
+  // n lies before buffer n + 1.
+  uint64_t previous_start = 0;
   for (uint64_t n = 1; n <= nt.buffers_on_disk; ++n) {
     const Key* key = directory.find(nt.buffer_key_id, static_cast<int32_t>(n));
     const std::string buffer = "row buffer " + key_name(nt.buffer_key_id, static_cast<int32_t>(n));
@@ -280,6 +285,13 @@ void check_ntuple(const Directory& directory, const NtupleInfo& nt) {
                     std::to_string(key->newest.length) + " words, not cycle 1 of " +
                     std::to_string(object_words));
     }
+    const uint64_t start =
+        (key->newest.first_record - 1) * format::kRecordWords + key->newest.first_word - 1;
+    if (n > 1 && start <= previous_start) {
+      throw damaged(buffer + " lies in record " + std::to_string(key->newest.first_record) +
+                    ", before the row buffer it follows");
+    }
+    previous_start = start;
   }
 }
 
