@@ -43,70 +43,83 @@ BDT_SCAN_INLINE bool convert_short(const char* token, uint32_t length, float& ou
   return convert_short(token, length, out);
 }
 
-// How convert_tokens takes the tokens of a call.
+// Stage two: the tokens found at base while each is a short number, into
+// out[0..]; returns how many. First the digits' values and factors of all,
+// nothing carried from one token to the next; then the values formed
+// together, which the compiler does several at a time.
+//
+// For files where most tokens are short plain decimals: those the shortest
+// way and the odd other one the general way, in one loop. `others` counts
+// the tokens the shortest way did not take.
+BDT_SCAN_INLINE int convert_plain_first(const char* base, const BlankTokens& tokens, float* out,
+                                        int& others) {
+  uint32_t mantissas[BlankTokens::kMaxTokens];
+  double factors[BlankTokens::kMaxTokens];
+  int t = 0;
+  for (;; ++t, ++others) {
+    for (; t < tokens.clean; ++t)
+      if (!clean_decimal_parts(base + tokens.start[t], tokens.end[t] - tokens.start[t],
+                               mantissas[t], factors[t]))
+        break;
+    float x;
+    if (t == tokens.found ||
+        !convert_short_apart(base + tokens.start[t], tokens.end[t] - tokens.start[t], x))
+      break;
+    mantissas[t] = 1;  // 1 x x is x exactly
+    factors[t] = x;
+  }
+  for (int i = 0; i < t; ++i) out[i] = clean_decimal_value(mantissas[i], factors[i]);
+  return t;
+}
+
+}  // namespace
+
+// The same where other tokens are frequent: `sorted`, in three passes, so
+// that the mixing costs no mispredicted branches (a try of each token as a
+// plain decimal, its value formed with nothing carried from one to the
+// next; the others; the values of all); or all the general way. Apart from
+// the loop above, so that it stays small.
+[[gnu::noinline]] BDT_SCAN_TARGETS int convert_mixed_tokens(const char* base,
+                                                            const BlankTokens& tokens, bool sorted,
+                                                            float* out, int& others) {
+  uint32_t mantissas[BlankTokens::kMaxTokens];
+  double factors[BlankTokens::kMaxTokens];
+  uint8_t rest[BlankTokens::kMaxTokens];
+  int n = 0;
+  int t = 0;
+  if (sorted) {
+    for (; t < tokens.clean; ++t) {
+      const bool plain = clean_decimal_parts<true>(
+          base + tokens.start[t], tokens.end[t] - tokens.start[t], mantissas[t], factors[t]);
+      rest[n] = static_cast<uint8_t>(t);
+      n += !plain;
+    }
+    others = n;
+  }
+  for (; t < tokens.found; ++t) rest[n++] = static_cast<uint8_t>(t);
+  int stop = tokens.found;
+  for (int i = 0; i < n; ++i) {
+    const int r = rest[i];
+    float x;
+    if (!convert_short(base + tokens.start[r], tokens.end[r] - tokens.start[r], x)) {
+      stop = r;
+      break;
+    }
+    mantissas[r] = 1;
+    factors[r] = x;
+  }
+  for (int i = 0; i < stop; ++i) out[i] = clean_decimal_value(mantissas[i], factors[i]);
+  return stop;
+}
+
+namespace {
+
+// How the token stage takes the tokens of a call.
 enum class TokenWay {
   plain_first,  // short plain decimals the shortest way, the others one by one
   sorted,       // the same in passes, for tokens of mixed forms
   general,      // every token the general way
 };
-
-// Stage two: the tokens found at base while each is a short number, into
-// out[0..]; returns how many. First the digits' values and factors of all,
-// nothing carried from one token to the next; then the values formed
-// together, which the compiler does several at a time.
-// Two ways for files where most tokens are short plain decimals: those
-// the shortest way and the odd other one the general way, in one loop, as
-// long as others are rare; in three passes, where they are frequent enough
-// to cost mispredicted branches (a token of each kind, its values formed
-// with nothing carried from one to the next; the others; the values of
-// all). And where they are no such decimals, all the general way.
-// `others` counts the tokens the shortest way did not take.
-BDT_SCAN_INLINE int convert_tokens(const char* base, const BlankTokens& tokens, TokenWay way,
-                                   float* out, int& others) {
-  uint32_t mantissas[BlankTokens::kMaxTokens];
-  double factors[BlankTokens::kMaxTokens];
-  const auto length = [&](int t) { return tokens.end[t] - tokens.start[t]; };
-  const auto general = [&](int t, auto convert) {
-    float x;
-    if (!convert(base + tokens.start[t], length(t), x)) return false;
-    mantissas[t] = 1;  // 1 x x is x exactly
-    factors[t] = x;
-    return true;
-  };
-  int stop = tokens.found;
-  if (way == TokenWay::plain_first) {
-    int t = 0;
-    for (;; ++t, ++others) {
-      for (; t < tokens.clean; ++t)
-        if (!clean_decimal_parts(base + tokens.start[t], length(t), mantissas[t], factors[t]))
-          break;
-      if (t == tokens.found || !general(t, convert_short_apart)) break;
-    }
-    stop = t;
-  } else {
-    uint8_t rest[BlankTokens::kMaxTokens];
-    int n = 0;
-    int t = 0;
-    if (way == TokenWay::sorted) {
-      for (; t < tokens.clean; ++t) {
-        const bool plain =
-            clean_decimal_parts<true>(base + tokens.start[t], length(t), mantissas[t], factors[t]);
-        rest[n] = static_cast<uint8_t>(t);
-        n += !plain;
-      }
-      others = n;
-    }
-    for (; t < tokens.found; ++t) rest[n++] = static_cast<uint8_t>(t);
-    for (int i = 0; i < n; ++i) {
-      if (!general(rest[i], convert_short)) {
-        stop = rest[i];
-        break;
-      }
-    }
-  }
-  for (int i = 0; i < stop; ++i) out[i] = clean_decimal_value(mantissas[i], factors[i]);
-  return stop;
-}
 
 }  // namespace
 
@@ -154,7 +167,10 @@ BDT_SCAN_TARGETS int FreeFormatReader::read_plain_reals(float* values, int first
     const TokenWay way = general_calls_ > 0 ? TokenWay::general
                          : mixed_tokens_    ? TokenWay::sorted
                                             : TokenWay::plain_first;
-    const int t = convert_tokens(base, tokens, way, values + v, others);
+    const int t =
+        way == TokenWay::plain_first
+            ? convert_plain_first(base, tokens, values + v, others)
+            : convert_mixed_tokens(base, tokens, way == TokenWay::sorted, values + v, others);
     if (way == TokenWay::general) {
       general_calls_ = (general_calls_ + 1) % 64;
     } else if (tokens.clean >= 8) {

@@ -302,14 +302,15 @@ BDT_SCAN_INLINE bool clean_decimal_parts(const char* p, uint64_t length, uint32_
                                          double& factor) {
   using namespace short_number_detail;
   const uint64_t negative = p[0] == '-';
-  uint64_t body = length - negative;  // bytes after the sign
+  const uint64_t sign = negative | uint64_t{p[0] == '+'};
+  uint64_t body = length - sign;  // bytes after the sign
   // A zero before eight more bytes adds nothing: "0.0265409".
   uint64_t fits = 1;
   if constexpr (kFlat) {
-    fits = uint64_t{body - 1 <= 7} | (uint64_t{body == 9} & uint64_t{p[negative] == '0'});
+    fits = uint64_t{body - 1 <= 7} | (uint64_t{body == 9} & uint64_t{p[sign] == '0'});
     body = body > 8 ? 8 : body;
   } else if (body - 1 > 7) {
-    if (body != 9 || p[negative] != '0') return false;
+    if (body != 9 || p[sign] != '0') return false;
     body = 8;
   }
   // The token's last byte becomes byte 7 of the word, its body the top

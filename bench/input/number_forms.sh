@@ -6,7 +6,7 @@
 # (bench/input/straightforward_read.f90), in turn, in one series.
 #
 # usage: bench/input/number_forms.sh [--rounds N] [--cpu N] [--compare OTHER_BUILD]
-#                                    [--forms "F ..."] BUILD_DIR
+#                                    [--unsynced] [--forms "F ..."] BUILD_DIR
 #
 #   BUILD_DIR       a built tree with driver/bdteval, tools/gen/bdtgen and
 #                   bench/input/straightforward_read (built where gfortran is)
@@ -14,6 +14,10 @@
 #   --cpu N         every timed program pinned to processor N (taskset)
 #   --compare OTHER also OTHER/driver/bdteval (an earlier build), in turn,
 #                   its report checked to be the same
+#   --unsynced      time BUILD_DIR's bench/output/bdteval_unsynced (the program
+#                   without its syncs, which cost a run of some 60 ms more than
+#                   its reading) in place of its bdteval, e.g. beside a build
+#                   from before the syncs
 #   --forms LIST    forms as bdtgen --number-form names them, each optionally
 #                   with :L (exponent letter L) or :+ (plus signs), e.g. "e:D g9:+"
 #
@@ -24,6 +28,7 @@ set -euo pipefail
 rounds=5
 pin=()
 compare=""
+unsynced=0
 forms="shortest e e:e e:D e:+ list list:D list:+ g9 g9:E g9:D g9:+ g6 g6:+ f f:+"
 while [[ $# -gt 1 ]]; do
   case $1 in
@@ -31,15 +36,17 @@ while [[ $# -gt 1 ]]; do
     --cpu) pin=(taskset -c "$2"); shift 2 ;;
     --compare) compare=$(cd "$2" && pwd); shift 2 ;;
     --forms) forms=$2; shift 2 ;;
+    --unsynced) unsynced=1; shift ;;
     *) break ;;
   esac
 done
 if [[ $# -ne 1 ]]; then
-  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 build=$(cd "$1" && pwd)
 bdteval=$build/driver/bdteval
+((unsynced)) && bdteval=$build/bench/output/bdteval_unsynced
 bdtgen=$build/tools/gen/bdtgen
 yardstick=$build/bench/input/straightforward_read
 for tool in "$bdteval" "$bdtgen" "$yardstick"; do
