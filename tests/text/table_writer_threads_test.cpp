@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/text/file_text.h"
 #include "tools/text/table_writer.h"
 
 namespace bdt::text {
@@ -36,11 +37,7 @@ std::string write_rounds(unsigned threads, size_t& threads_seen, unsigned& helpe
     helpers = table.helpers();
     sink.flush();
   }
-  std::string text;
-  std::rewind(tmp);
-  for (int c; (c = std::fgetc(tmp)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(tmp);
-  return text;
+  return test::read_and_close(tmp);
 }
 
 TEST(TableWriterThreads, AreMadeOnceAndKeptForEveryRound) {

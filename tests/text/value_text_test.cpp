@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/text/file_text.h"
 #include "tools/text/table_format.h"
 #include "tools/text/table_writer.h"
 #include "tools/text/value_format.h"
@@ -32,11 +33,7 @@ std::string write_table(TableFormat format, ValueStyle style, const std::vector<
     table.finish();
     sink.flush();
   }
-  std::string text;
-  std::rewind(tmp);
-  for (int c; (c = std::fgetc(tmp)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(tmp);
-  return text;
+  return test::read_and_close(tmp);
 }
 
 std::vector<std::string> split(const std::string& line, char sep) {
