@@ -81,13 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Golden, CorruptionLoop,
                                            LoopCase{"golden/gen_2000x100", 2500},
                                            LoopCase{"golden-qe/tiny", 10000},
                                            LoopCase{"golden-qe/g20k", 2500}),
-                         [](const auto& p) {
-                           std::string name = p.param.golden;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& p) { return test::test_name(p.param.golden); });
 
 }  // namespace
 }  // namespace bdt::ntp

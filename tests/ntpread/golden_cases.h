@@ -42,6 +42,9 @@ inline void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 // Every folder of golden/ and golden-qe/ that holds a .ntp file.
 std::vector<GoldenCase> golden_cases();
 
+// A case's name as a test's name: "golden/gen_std" becomes "golden_gen_std".
+std::string test_name(std::string case_name);
+
 // The .ntp of one named case, e.g. golden_file("golden/worked_example").
 std::string golden_file(const std::string& name);
 

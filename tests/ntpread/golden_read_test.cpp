@@ -70,13 +70,7 @@ TEST_P(GoldenRead, MemoryAndFileGiveTheSameRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllGoldenFiles, GoldenRead, ::testing::ValuesIn(test::golden_cases()),
-                         [](const auto& p) {
-                           std::string name = p.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& p) { return test::test_name(p.param.name); });
 
 // Row ranges that start or end at buffer boundaries, inside the last
 // (header) buffer, or beyond the entries must give exactly that slice.

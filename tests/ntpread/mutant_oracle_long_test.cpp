@@ -3,9 +3,9 @@
 // words at once. Label long.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
+#include "tests/ntpread/golden_cases.h"
 #include "tests/ntpread/mutant_oracle.h"
 
 namespace bdt::ntp {
@@ -33,13 +33,7 @@ TEST_P(LargerFile, MutantsOfSeveralWordsReadAsTheOriginalOrAreRefused) {
 INSTANTIATE_TEST_SUITE_P(Golden, LargerFile,
                          ::testing::Values("golden/worked_example", "golden/gen_std",
                                            "golden/gen_2000x100", "golden-qe/g20k"),
-                         [](const auto& p) {
-                           std::string name = p.param;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& p) { return test::test_name(p.param); });
 
 }  // namespace
 }  // namespace bdt::ntp

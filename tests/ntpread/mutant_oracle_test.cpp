@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
+
+#include "tests/ntpread/golden_cases.h"
 
 namespace bdt::ntp {
 namespace {
@@ -29,13 +30,7 @@ TEST_P(EveryWord, MutantsReadAsTheOriginalOrAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Golden, EveryWord,
                          ::testing::Values("golden/worked_example", "golden-qe/tiny"),
-                         [](const auto& p) {
-                           std::string name = p.param;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& p) { return test::test_name(p.param); });
 
 }  // namespace
 }  // namespace bdt::ntp
