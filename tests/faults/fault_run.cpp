@@ -111,6 +111,17 @@ ProgramResult StartedRun::finish() {
   return result;
 }
 
+int StartedRun::descriptors_on(const std::string& path) const {
+  const std::string fds = "/proc/" + std::to_string(pid_) + "/fd";
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+    std::error_code link_ec;
+    n += std::filesystem::read_symlink(entry.path(), link_ec) == path;
+  }
+  return n;
+}
+
 int open_pipe_when_read(const std::string& path, StartedRun& run) {
   // Without a reader a non-blocking open for writing fails with ENXIO; the
   // run opens its input when it gets there.

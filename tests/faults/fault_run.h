@@ -38,6 +38,8 @@ class StartedRun {
   bool running();
   // Sends the run `signal_number`.
   void kill(int signal_number);
+  // How many of the run's descriptors are open on the file `path`.
+  int descriptors_on(const std::string& path) const;
   ProgramResult finish();
 
  private:

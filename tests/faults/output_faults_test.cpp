@@ -179,8 +179,11 @@ TEST(OutputFaults, DirectoryRemovedWhileTheRunGoesOn) {
   test::StartedRun run(dir.path(), true);
   const std::string temporary = test::wait_for_temporary(dir.path(), run);
   ASSERT_FALSE(temporary.empty()) << "the run ended before it created its file";
-  // The run may open the file by its name once more right after it made
-  // it (the library's open), creating it again: remove until all is gone.
+  // The library opens the file by its name once more right after the run
+  // made it: the folder goes once both are open, or the library's open
+  // would fail instead (the real library says so on standard output).
+  while (run.descriptors_on(dir.file(temporary)) < 2)
+    ASSERT_TRUE(run.running()) << "the run ended before the library opened its file";
   for (std::error_code ec; fs::exists(dir.path());) fs::remove_all(dir.path(), ec);
 
   const auto r = run.finish();
