@@ -25,7 +25,10 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BDT_SANITIZED 1
 #endif
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(BDT_SANITIZED)
+// Nor with clang (14), which calls such a function defined in another file
+// through its resolver as if it were the function.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(BDT_SANITIZED) && \
+    !defined(__clang__)
 #define BDT_SCAN_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #elif defined(__x86_64__) && defined(__GNUC__) && defined(BDT_SCAN_V3_ONLY)
 #define BDT_SCAN_TARGETS __attribute__((target("arch=x86-64-v3")))
