@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under LeakSanitizer: fontconfig keeps its font cache, and libltdl the
+// PLplot driver it loaded, until the process ends, by design. Nothing of
+// ours is allocated through them. Here, with the drawing primitives, so
+// that every program that draws (ntpplot, bdtmodel --plot) has it.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libltdl.so\n";
+}
+extern "C" __attribute__((used)) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif
+
 namespace bdt::plot {
 namespace {
 

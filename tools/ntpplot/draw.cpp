@@ -9,18 +9,6 @@
 #include "tools/ntpplot/canvas.h"
 #include "tools/ntpplot/series.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under LeakSanitizer: fontconfig keeps its font cache, and libltdl the
-// PLplot driver it loaded, until the process ends, by design. Nothing of
-// ours is allocated through them.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libltdl.so\n";
-}
-extern "C" __attribute__((used)) const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}
-#endif
-
 namespace bdt::plot {
 namespace {
 
