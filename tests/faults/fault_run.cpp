@@ -155,6 +155,10 @@ std::string wait_for_temporary(const std::string& dir, StartedRun& run) {
 
 bool running_as_root() { return geteuid() == 0; }
 
+bool give_to_unprivileged_user(const std::string& folder) {
+  return !running_as_root() || chown(folder.c_str(), kUnprivilegedUid, static_cast<gid_t>(-1)) == 0;
+}
+
 std::string unprivileged_setup() {
   if (!running_as_root()) return ":";
   const std::string setpriv = "setpriv --reuid=65534 --regid=65534 --clear-groups --";

@@ -69,6 +69,11 @@ bool running_as_root();
 std::string unprivileged_setup();
 inline constexpr unsigned kUnprivilegedUid = 65534;
 
+// Makes `folder` the folder of the user unprivileged_setup() runs as: for
+// root, gives it to nobody; for anyone else it is theirs already. False
+// when it cannot be given.
+bool give_to_unprivileged_user(const std::string& folder);
+
 // The lines of `text` (each ended by a line feed).
 int line_count(const std::string& text);
 

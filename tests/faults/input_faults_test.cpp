@@ -118,9 +118,7 @@ TEST(InputFaults, FileWithoutReadPermission) {
   if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
   for (const char* file : {"treeindex.dat", "test.dat"}) {
     ExampleDir dir;
-    if (test::running_as_root()) {
-      ASSERT_EQ(chown(dir.path().c_str(), test::kUnprivilegedUid, static_cast<gid_t>(-1)), 0);
-    }
+    ASSERT_TRUE(test::give_to_unprivileged_user(dir.path()));
     ASSERT_EQ(chmod(dir.file(file).c_str(), 0), 0);
     const std::string message = std::string("cannot open ") + file + ": Permission denied";
     check_outcome({"unreadable", file, nullptr, message.c_str()},

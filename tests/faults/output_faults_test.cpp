@@ -117,7 +117,7 @@ TEST(OutputFaults, DirectoryWithoutWritePermission) {
   const std::string unprivileged = test::unprivileged_setup();
   if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
   ExampleDir dir;
-  ASSERT_EQ(chown(dir.path().c_str(), test::kUnprivilegedUid, static_cast<gid_t>(-1)), 0);
+  ASSERT_TRUE(test::give_to_unprivileged_user(dir.path()));
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   expect_run_went_on(test::run_bdteval(dir.path(), unprivileged),
                      "bdteval: cannot write trelvander\\.ntp: no permission to create a file in " +

@@ -137,7 +137,7 @@ TEST(PreviousFile, ReadOnlyIsReplacedKeepingItsMode) {
   const std::string unprivileged = test::unprivileged_setup();
   if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
   ExampleDir dir;
-  ASSERT_EQ(::chown(dir.path().c_str(), test::kUnprivilegedUid, static_cast<gid_t>(-1)), 0);
+  ASSERT_TRUE(test::give_to_unprivileged_user(dir.path()));
   dir.write(kNtuple, "previous");
   ASSERT_EQ(::chmod(dir.file(kNtuple).c_str(), 0444), 0);
   const auto r = test::run_bdteval(dir.path(), unprivileged);
