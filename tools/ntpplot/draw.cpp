@@ -110,7 +110,7 @@ void ratio_panel(const FileSummary& s, const Box& box) {
 
 void roc_panel(const FileSummary& s, const Box& box) {
   const Window w = roc_window();
-  frame(box, w, false, "ROC curve", "signal efficiency", "1 - background efficiency");
+  frame(box, w, false, "ROC curve", "signal efficiency", "1 - bkg. efficiency");
   if (const auto notice = notices(s).roc) return centred_message(w, *notice);
   bool any_dashed = false;
   for (std::size_t i = 0; i < s.roc_curves.size(); ++i) {
@@ -127,7 +127,7 @@ void roc_log_panel(const FileSummary& s, const Box& box) {
   std::vector<const RocCurve*> curves;
   for (const RocCurve& c : s.roc_curves) curves.push_back(&c);
   const Window w = roc_log_window(curves);
-  frame(box, w, true, "ROC curve, log scale", "signal efficiency", "1 / background efficiency");
+  frame(box, w, true, "ROC curve, log scale", "signal efficiency", "1 / bkg. efficiency");
   if (const auto notice = notices(s).roc) return centred_message(w, *notice);
   for (std::size_t i = 0; i < s.roc_curves.size(); ++i) {
     draw_roc_log_curve(s.roc_curves[i], curve_colour(i));
@@ -189,7 +189,7 @@ void summary_panel(const FileSummary& s, const Box& box) {
 
 void score_panel(const FileSummary& s, const Box& box) {
   const char* xlabel = "boosted score";
-  const char* ylabel = "fraction of events per bin";
+  const char* ylabel = "fraction per bin";
   if (!s.scores) {
     const Window w{0, 1, 0, 1};
     frame(box, w, false, "Boosted score at the last scan", xlabel, ylabel);
