@@ -28,6 +28,7 @@ struct BlankTokens {
   // The first `clean` of them hold only the bytes '-' to '9' (a few more
   // might as well, near the first byte of another kind).
   int clean;
+  bool single_blanks;  // one blank between each token and the next
 };
 
 namespace blank_tokens_detail {
@@ -108,6 +109,7 @@ BDT_SCAN_INLINE void find_blank_tokens(const char* p, uint32_t limit, int wanted
     starts += write_offsets(at, ~blanks & after_blank, tokens.start + starts);
   }
   int found = 0;
+  tokens.single_blanks = blank_runs == 0;
   if (blank_runs == 0 && starts > 0) {
     const int ends = starts - 1;
     found = ends < wanted ? ends : wanted;

@@ -127,7 +127,16 @@ FreeFormatReader::Reals FreeFormatReader::read_reals(float* values, int count) {
   int v = 0;
   while (v < count) {
     if (!slash_seen_ && repeats_left_ == 0) {
-      v = read_plain_reals(values, v, count);
+      // With the table of shapes, files of dense short plain decimals
+      // (bdtgen's) still go the plain way, which is quicker on them; the
+      // others by the table, trying the plain way again now and then.
+      if (shaped_calls_ > 0) {
+        v = read_shaped_reals(values, v, count);
+        shaped_calls_ = (shaped_calls_ + 1) % 64;
+      } else {
+        v = read_plain_reals(values, v, count);
+        if (shapes_ && !dense_plain_) shaped_calls_ = 1;
+      }
       if (v < count) v = read_masked_reals(values, v, count);
     }
     if (v == count) break;
@@ -141,12 +150,21 @@ FreeFormatReader::Reals FreeFormatReader::read_reals(float* values, int count) {
   return {count, Item::value};
 }
 
-// Entries first.. of the read while each is a short number between blanks:
-// stage one finds the tokens of the bytes ahead (blank_tokens.h), stage two
-// converts them, each on its own. A token holding anything else (a comma,
-// a slash, a star, a letter) is no short number, so the reading stops at
-// its start and next() takes it, as it takes a token that may run on into
-// the next block. Returns the entry it stopped at.
+// Entries first.. of the read while each token has a shape the table of
+// shapes takes (token_shapes.h); returns the entry it stopped at.
+int FreeFormatReader::read_shaped_reals(float* values, int first, int count) {
+  const TokenShapes::Read read =
+      shapes_->read_reals(file_.cursor(), file_.end(), values + first, count - first);
+  file_.advance_to(read.stop);
+  if (read.values > 0) expect_separator_ = true;
+  return first + read.values;
+}
+
+// The same without the table: entries first.. of the read while each is a
+// short number between blanks: stage one finds the tokens of the bytes ahead (blank_tokens.h),
+// stage two converts them, each on its own. A token holding anything else (a comma, a slash, a
+// star, a letter) is no short number, so the reading stops at its start and next() takes it, as it
+// takes a token that may run on into the next block. Returns the entry it stopped at.
 BDT_SCAN_TARGETS int FreeFormatReader::read_plain_reals(float* values, int first, int count) {
   const char* base = file_.cursor();
   const size_t ahead = static_cast<size_t>(file_.end() - base);
@@ -177,6 +195,7 @@ BDT_SCAN_TARGETS int FreeFormatReader::read_plain_reals(float* values, int first
       general_calls_ = 2 * others > tokens.clean;
       mixed_tokens_ = 16 * others > tokens.clean;
     }
+    dense_plain_ = way != TokenWay::general && tokens.single_blanks && 4 * others <= t;
     v += t;
     if (t > 0) expect_separator_ = true;
     if (t < tokens.found) {  // a token of another kind: next() goes on from its start

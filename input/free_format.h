@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "input/number_text.h"
 #include "input/text_file.h"
+#include "input/token_shapes.h"
 
 namespace bdt {
 
@@ -42,7 +44,14 @@ class FreeFormatReader {
     bad,          // not a number of the kind asked for: see bad_text()
   };
 
-  explicit FreeFormatReader(TextFile& file) : file_(file) {}
+  explicit FreeFormatReader(TextFile& file)
+      : file_(file),
+        shapes_(TokenShapes::supported() ? std::make_unique<TokenShapes>() : nullptr) {}
+
+  // Reads lists the way processors without x86-64-v3 do (token_shapes.h is
+  // only for those that have it), so that tests can hold the two ways
+  // against each other on one machine.
+  void use_portable_path() { shapes_.reset(); }
 
   void begin_read();
   Item next_integer(int32_t& out) { return next(false, &out, nullptr); }
@@ -83,6 +92,7 @@ class FreeFormatReader {
   static constexpr size_t kMaxToken = 4096;
 
   Item next(bool real, int32_t* integer_out, float* real_out);
+  int read_shaped_reals(float* values, int first, int count);
   int read_plain_reals(float* values, int first, int count);
   int read_masked_reals(float* values, int first, int count);
   Item convert(const std::string& text, bool real, int32_t* integer_out, float* real_out);
@@ -91,11 +101,14 @@ class FreeFormatReader {
   LineRest skip_rest_of_line();
 
   TextFile& file_;
-  bool expect_separator_ = false;  // a value was read and its comma not yet seen
+  std::unique_ptr<TokenShapes> shapes_;  // null where the processor lacks what it needs
+  bool expect_separator_ = false;        // a value was read and its comma not yet seen
   bool slash_seen_ = false;
   // How the token stage has found the tokens lately (free_format.cpp).
   bool mixed_tokens_ = false;   // other tokens among the short plain decimals
   unsigned general_calls_ = 0;  // calls without trying plain decimals, if not 0
+  bool dense_plain_ = false;    // the last call's tokens: mostly short plain decimals, single blanks
+  unsigned shaped_calls_ = 0;   // calls by the table of shapes, if not 0
   int64_t repeats_left_ = 0;
   std::string repeated_;           // the c of r*c; empty for r* nulls
   bool repeated_is_long_ = false;  // the c is long_repeated_ instead

@@ -67,7 +67,7 @@ timed() {
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 printf '%-10s %-18s %5s %9s %16s %8s' form example MB gfortran bdteval "x gfortran"
 [[ -n $compare ]] && printf ' %16s %8s %7s' OTHER "x gfortran" speed-up

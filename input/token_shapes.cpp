@@ -1,0 +1,317 @@
+#include "input/token_shapes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "input/number_token.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BDT_TOKEN_SHAPES 1
+#include <immintrin.h>
+#endif
+
+namespace bdt {
+
+namespace {
+
+// Byte classes, one bit each: the digits' bit is the sign bit of a byte,
+// so that one movemask gives where the digits are, and the two blank
+// classes are the only ones above 0x10 as signed bytes.
+constexpr uint8_t kDigit = 0x80;
+constexpr uint8_t kControlBlank = 0x40;  // tab, line feed, carriage return
+constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kSign = 0x01;
+constexpr uint8_t kPoint = 0x02;
+constexpr uint8_t kLetter = 0x04;  // E, e, D, d
+
+// A byte's class is kLowNibble[low] & kHighNibble[high]: every other byte
+// gets 0, which no shape holds.
+alignas(16) constexpr uint8_t kLowNibble[16] = {kDigit | kSpace,
+                                                kDigit,
+                                                kDigit,
+                                                kDigit,
+                                                kDigit | kLetter,
+                                                kDigit | kLetter,
+                                                kDigit,
+                                                kDigit,
+                                                kDigit,
+                                                kDigit | kControlBlank,
+                                                kControlBlank,
+                                                kSign,
+                                                0,
+                                                kControlBlank | kSign,
+                                                kPoint,
+                                                0};
+alignas(16) constexpr uint8_t kHighNibble[16] = {kControlBlank,
+                                                 0,
+                                                 kSpace | kSign | kPoint,
+                                                 kDigit,
+                                                 kLetter,
+                                                 0,
+                                                 kLetter,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0};
+
+// For the token starts: the blank whose low nibble is the index, else 0,
+// so that a byte equal to its entry is a blank.
+alignas(32) constexpr uint8_t kBlankOfNibble[32] = {
+    ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0,
+    ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0};
+
+constexpr int kSlots = 512;  // 16 lengths x 16 point places x sign or not
+constexpr int kMaxMantissaDigits = 12;  // three groups of four in the gathered bytes
+constexpr int kMaxExponentDigits = 4;   // the fourth group
+constexpr int kBatch = 64;              // tokens a pass takes at most
+
+}  // namespace
+
+// One token shape: the classes of its bytes (0 past its end), and how its
+// digits are gathered: the mantissa's right-aligned into bytes 0..11, the
+// exponent's into bytes 12..15, 0x80 (a zero) elsewhere.
+struct alignas(64) TokenShapes::Shape {
+  uint8_t classes[16];
+  uint8_t gather[16];
+  int32_t length;            // bytes; 0 for an empty slot
+  int32_t scale;             // -(digits after the point)
+  int32_t exponent_sign_at;  // the byte that is '-' for a negative exponent (the blank after the
+                             // token when it has no sign)
+};
+
+TokenShapes::TokenShapes() : shapes_(new Shape[kSlots]()) {}
+TokenShapes::~TokenShapes() = default;
+
+int TokenShapes::shapes_kept() const {
+  return static_cast<int>(std::count_if(&shapes_[0], &shapes_[0] + kSlots,
+                                        [](const Shape& s) { return s.length != 0; }));
+}
+
+namespace {
+
+// The shape of a token of `length` bytes whose byte classes are `classes`, when it is a number of
+// the reader's real forms with at most kMaxMantissaDigits digits and kMaxExponentDigits exponent
+// digits: [sign] digits [. [digits]] or [sign] . digits, then optionally (E|e|D|d) [sign] digits or
+// sign digits.
+bool make_shape(int length, const uint8_t* classes, TokenShapes::Shape& shape) {
+  int at = 0;
+  if (classes[0] == kSign) ++at;
+  int mantissa[16];
+  int mantissa_digits = 0;
+  int fraction_digits = 0;
+  bool point = false;
+  for (; at < length; ++at) {
+    if (classes[at] == kDigit) {
+      mantissa[mantissa_digits++] = at;
+      fraction_digits += point;
+    } else if (classes[at] == kPoint && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (mantissa_digits == 0 || mantissa_digits > kMaxMantissaDigits) return false;
+  int exponent_sign_at = length;
+  int exponent[16];
+  int exponent_digits = 0;
+  if (at < length) {
+    const bool letter = classes[at] == kLetter;
+    at += letter;
+    if (at < length && classes[at] == kSign) {
+      exponent_sign_at = at++;
+    } else if (!letter) {
+      return false;
+    }
+    for (; at < length; ++at) {
+      if (classes[at] != kDigit) return false;
+      exponent[exponent_digits++] = at;
+    }
+    if (exponent_digits == 0 || exponent_digits > kMaxExponentDigits) return false;
+  }
+  for (int i = 0; i < 16; ++i) shape.classes[i] = i < length ? classes[i] : 0;
+  std::fill(std::begin(shape.gather), std::end(shape.gather), uint8_t{0x80});
+  for (int i = 0; i < mantissa_digits; ++i)
+    shape.gather[kMaxMantissaDigits - mantissa_digits + i] = static_cast<uint8_t>(mantissa[i]);
+  for (int i = 0; i < exponent_digits; ++i)
+    shape.gather[16 - exponent_digits + i] = static_cast<uint8_t>(exponent[i]);
+  shape.length = length;
+  shape.scale = -fraction_digits;
+  shape.exponent_sign_at = exponent_sign_at;
+  return true;
+}
+
+}  // namespace
+
+#if defined(BDT_TOKEN_SHAPES)
+
+#define BDT_SHAPES_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt,sse4.1,ssse3")))
+#define BDT_SHAPES_INLINE BDT_SHAPES_TARGET __attribute__((always_inline)) inline
+
+bool TokenShapes::supported() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  }();
+  return has;
+}
+
+namespace {
+
+BDT_SHAPES_INLINE __m128i byte_classes(__m128i bytes) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(bytes, nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+  return _mm_and_si128(
+      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kLowNibble)), low),
+      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kHighNibble)), high));
+}
+
+// Where a shape is kept: by its length, where its point is and whether it
+// starts with a sign, which tell the shapes of a file apart (a plain
+// decimal's digit count before and after the point; the form of an
+// exponent follows from them for the forms programs write). Lengths of 16
+// and more come to a slot of their own, whose shape never matches.
+BDT_SHAPES_INLINE uint32_t slot_of(__m128i classes, uint32_t length) {
+  const auto points = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_set1_epi8(static_cast<char>(kPoint)))));
+  const auto point = static_cast<uint32_t>(std::countr_zero(_bzhi_u32(points, length) | 0x8000u));
+  const uint32_t sign = _mm_extract_epi8(classes, 0) == kSign;
+  return (length & 15) << 5 | point << 1 | sign;
+}
+
+// Offsets from p of the tokens starting in the 64-byte chunks from p on
+// (while they begin before end), until `wanted` are found: writes up to
+// wanted + 40 entries; returns how many starts (at least `wanted`, or all
+// before end).
+BDT_SHAPES_INLINE int token_starts(const char* p, const char* end, int wanted, uint32_t* out) {
+  const __m256i blanks_of = _mm256_load_si256(reinterpret_cast<const __m256i*>(kBlankOfNibble));
+  uint64_t blank_before = 1;  // p starts a token unless it is a blank
+  int found = 0;
+  for (uint32_t at = 0; found < wanted && p + at < end; at += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 32));
+    const auto low = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(blanks_of, a), a)));
+    const auto high = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(blanks_of, b), b)));
+    const uint64_t blanks = uint64_t{high} << 32 | low;
+    uint64_t starts = ~blanks & (blanks << 1 | blank_before);
+    blank_before = blanks >> 63;
+    const int n = std::popcount(starts);
+    uint32_t* to = out + found;
+    // Eight written whether or not there are as many: no branch per token.
+    for (int i = 0; i < 8; ++i) {
+      to[i] = at + static_cast<uint32_t>(std::countr_zero(starts));
+      starts &= starts - 1;
+    }
+    for (int i = 8; i < n; i += 8) {
+      for (int k = 0; k < 8; ++k) {
+        to[i + k] = at + static_cast<uint32_t>(std::countr_zero(starts));
+        starts &= starts - 1;
+      }
+    }
+    found += n;
+  }
+  return found;
+}
+
+}  // namespace
+
+BDT_SHAPES_TARGET TokenShapes::Read TokenShapes::read_reals(const char* p, const char* end,
+                                                            float* out, int count) {
+  uint32_t starts[kBatch + 40];
+  uint8_t lengths[kBatch];
+  uint16_t slots[kBatch];
+  uint64_t mantissas[kBatch];
+  int32_t scales[kBatch];  // scale x 2 + (1 for a minus sign)
+  Shape* const shapes = shapes_.get();
+  const __m128i zero_digit = _mm_set1_epi8('0');
+  const __m128i tens = _mm_set1_epi16(0x010A);          // 10, 1 in byte pairs
+  const __m128i hundreds = _mm_set1_epi32(0x00010064);  // 100, 1 in word pairs
+  int v = 0;
+  while (v < count) {
+    const int wanted = std::min(count - v, kBatch);
+    const int found = std::min(token_starts(p, end, wanted, starts), wanted);
+    if (found == 0) break;
+
+    // Each token's shape, while they are kept ones; a shape not yet kept
+    // is made from the batch's first token only, so that no slot a token
+    // before it uses changes within the batch.
+    int n = 0;
+    for (; n < found; ++n) {
+      const char* token = p + starts[n];
+      const __m128i classes =
+          byte_classes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(token)));
+      const auto blanks =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(classes, _mm_set1_epi8(0x10))));
+      const auto length = static_cast<uint32_t>(std::countr_zero(blanks | 0x10000u));
+      const uint32_t slot = slot_of(classes, length);
+      const Shape& shape = shapes[slot];
+      const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+          classes, _mm_load_si128(reinterpret_cast<const __m128i*>(shape.classes)))));
+      if (_bzhi_u32(~same, length) != 0 || static_cast<uint32_t>(shape.length) != length)
+          [[unlikely]] {
+        if (n > 0 || length >= 16) break;
+        alignas(16) uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), classes);
+        if (!make_shape(static_cast<int>(length), bytes, shapes[slot])) break;
+      }
+      lengths[n] = static_cast<uint8_t>(length);
+      slots[n] = static_cast<uint16_t>(slot);
+    }
+    if (n == 0) return {v, p + starts[0]};
+
+    // Their digits gathered and combined: the mantissa from three groups
+    // of four, the exponent from the fourth.
+    for (int i = 0; i < n; ++i) {
+      const char* token = p + starts[i];
+      const Shape& shape = shapes[slots[i]];
+      const __m128i digits =
+          _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(token)), zero_digit);
+      const __m128i gathered =
+          _mm_shuffle_epi8(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(shape.gather)));
+      const __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(gathered, tens), hundreds);
+      const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(fours));
+      const auto high = static_cast<uint64_t>(_mm_extract_epi64(fours, 1));
+      mantissas[i] = (low & 0xFFFFFFFF) * 100000000 + (low >> 32) * 10000 + (high & 0xFFFFFFFF);
+      const auto exponent = static_cast<int32_t>(high >> 32);
+      const int32_t flip = -static_cast<int32_t>(token[shape.exponent_sign_at] == '-');
+      scales[i] = (shape.scale + ((exponent ^ flip) - flip)) * 2 + (token[0] == '-');
+    }
+
+    // Their values; one the exact path is to decide stops the reading.
+    int done = 0;
+    while (done < n && number_token_detail::scaled_to_float(mantissas[done], scales[done] >> 1,
+                                                            static_cast<uint32_t>(scales[done] & 1),
+                                                            out[v + done]))
+      ++done;
+    v += done;
+    if (done < n) {
+      p += starts[done];
+      return {v, p};
+    }
+    // On after the last; where a shape was missing, the next pass makes it.
+    p += starts[n - 1] + lengths[n - 1];
+  }
+  return {v, p};
+}
+
+#else
+
+bool TokenShapes::supported() { return false; }
+
+TokenShapes::Read TokenShapes::read_reals(const char* p, const char*, float*, int) {
+  return {0, p};
+}
+
+#endif
+
+}  // namespace bdt
