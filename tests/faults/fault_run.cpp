@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,12 +160,40 @@ bool give_to_unprivileged_user(const std::string& folder) {
   return !running_as_root() || chown(folder.c_str(), kUnprivilegedUid, static_cast<gid_t>(-1)) == 0;
 }
 
+namespace {
+
+// Whether `setpriv_prefix` runs `program` (its --version), as a check that
+// the user it switches to can reach and load it.
+bool runs_as_unprivileged(const std::string& setpriv_prefix, const std::string& program) {
+  const std::string probe = setpriv_prefix + " '" + program + "' --version >/dev/null 2>&1";
+  return std::system(probe.c_str()) == 0;
+}
+
+// A copy of the program in a folder anyone may search, for a build tree the
+// unprivileged user cannot reach (a checkout in a folder of mode 0700, as
+// temporary ones are); made once per test program, removed at its end.
+const std::string& reachable_copy() {
+  static const ScratchDir folder;
+  static const std::string copy = [] {
+    const fs::path to = fs::path(folder.path()) / "bdteval";
+    std::error_code ec;
+    const bool made = fs::copy_file(BDTEVAL_BIN, to, ec) && chmod(folder.path().c_str(), 0755) == 0;
+    // The setup names it in single quotes.
+    return made && folder.path().find('\'') == std::string::npos ? to.string() : std::string();
+  }();
+  return copy;
+}
+
+}  // namespace
+
 std::string unprivileged_setup() {
   if (!running_as_root()) return ":";
   const std::string setpriv = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
-  const std::string probe = setpriv + " test -x '" BDTEVAL_BIN "' 2>/dev/null";
-  if (std::system(probe.c_str()) != 0) return "";
-  return "exec " + setpriv + " \"$0\"";
+  if (runs_as_unprivileged(setpriv, BDTEVAL_BIN)) return "exec " + setpriv + " \"$0\"";
+  const std::string& copy = reachable_copy();
+  if (!copy.empty() && runs_as_unprivileged(setpriv, copy))
+    return "exec " + setpriv + " '" + copy + "'";
+  return "";
 }
 
 int line_count(const std::string& text) {

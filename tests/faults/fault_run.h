@@ -63,10 +63,14 @@ bool running_as_root();
 
 // A shell setup (for run_bdteval) under which bdteval runs as a user that
 // file permissions bind: the caller's own when that is not root; for root,
-// the user nobody (kUnprivilegedUid), through setpriv. Empty when root cannot
-// hand the run over here (no setpriv, or a build nobody can reach); the
-// folder the run works in must then be made nobody's.
+// the user nobody (kUnprivilegedUid), through setpriv, on a copy of the
+// program when nobody cannot reach the build's. Empty when root cannot hand
+// the run over here (kNoUnprivilegedRun says why). The folder the run works
+// in must be made nobody's (give_to_unprivileged_user).
 std::string unprivileged_setup();
+inline constexpr const char* kNoUnprivilegedRun =
+    "running as root, and setpriv cannot run bdteval as nobody here (no setpriv, or no folder "
+    "nobody may run it from)";
 inline constexpr unsigned kUnprivilegedUid = 65534;
 
 // Makes `folder` the folder of the user unprivileged_setup() runs as: for

@@ -115,7 +115,7 @@ TEST(InputFaults, UnusableFileGivesOneLineAndStatus1) {
 // user owns, so that only the file made unreadable is out of reach.
 TEST(InputFaults, FileWithoutReadPermission) {
   const std::string unprivileged = test::unprivileged_setup();
-  if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
+  if (unprivileged.empty()) GTEST_SKIP() << test::kNoUnprivilegedRun;
   for (const char* file : {"treeindex.dat", "test.dat"}) {
     ExampleDir dir;
     ASSERT_TRUE(test::give_to_unprivileged_user(dir.path()));

@@ -115,7 +115,7 @@ TEST(OutputFaults, SizeLimitIsMetWhileTheFileIsWritten) {
 
 TEST(OutputFaults, DirectoryWithoutWritePermission) {
   const std::string unprivileged = test::unprivileged_setup();
-  if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
+  if (unprivileged.empty()) GTEST_SKIP() << test::kNoUnprivilegedRun;
   ExampleDir dir;
   ASSERT_TRUE(test::give_to_unprivileged_user(dir.path()));
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);

@@ -135,7 +135,7 @@ TEST(PreviousFile, IsReplacedWithTheSamePermissions) {
 // user that may write in the folder.
 TEST(PreviousFile, ReadOnlyIsReplacedKeepingItsMode) {
   const std::string unprivileged = test::unprivileged_setup();
-  if (unprivileged.empty()) GTEST_SKIP() << "no unprivileged user to run as";
+  if (unprivileged.empty()) GTEST_SKIP() << test::kNoUnprivilegedRun;
   ExampleDir dir;
   ASSERT_TRUE(test::give_to_unprivileged_user(dir.path()));
   dir.write(kNtuple, "previous");
