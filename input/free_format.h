@@ -107,8 +107,8 @@ class FreeFormatReader {
   // How the token stage has found the tokens lately (free_format.cpp).
   bool mixed_tokens_ = false;   // other tokens among the short plain decimals
   unsigned general_calls_ = 0;  // calls without trying plain decimals, if not 0
-  bool dense_plain_ = false;    // the last call's tokens: mostly short plain decimals, single blanks
-  unsigned shaped_calls_ = 0;   // calls by the table of shapes, if not 0
+  bool dense_plain_ = false;   // the last call's tokens: mostly short plain decimals, single blanks
+  unsigned shaped_calls_ = 0;  // calls by the table of shapes, if not 0
   int64_t repeats_left_ = 0;
   std::string repeated_;           // the c of r*c; empty for r* nulls
   bool repeated_is_long_ = false;  // the c is long_repeated_ instead

@@ -67,7 +67,7 @@ alignas(32) constexpr uint8_t kBlankOfNibble[32] = {
     ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0,
     ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0};
 
-constexpr int kSlots = 512;  // 16 lengths x 16 point places x sign or not
+constexpr int kSlots = 512;             // 16 lengths x 16 point places x sign or not
 constexpr int kMaxMantissaDigits = 12;  // three groups of four in the gathered bytes
 constexpr int kMaxExponentDigits = 4;   // the fourth group
 constexpr int kBatch = 64;              // tokens a pass takes at most
