@@ -16,6 +16,8 @@
 namespace bdt::fuzz {
 namespace {
 
+constexpr size_t kRowFloats = sizeof inputdat.evt_var[0] / sizeof(float);
+
 // What a read leaves: the refusal (empty if none), the counts and the rows
 // of the events read (and the one after, which a read may have begun).
 struct Outcome {
@@ -24,8 +26,13 @@ struct Outcome {
   std::vector<float> rows;
 };
 
+// `cleared_rows` rows are cleared first, as a run's block starts cleared:
+// the former reader clears no row itself and leaves the entries a null or a
+// slash passes as they are, and a refusal before the first event leaves the
+// first row as it was.
 template <typename Read>
-Outcome read_with(Read read) {
+Outcome read_with(size_t cleared_rows, Read read) {
+  std::memset(inputdat.evt_var, 0, cleared_rows * sizeof inputdat.evt_var[0]);
   Outcome outcome;
   testinfo = {};  // a run starts from zero counts; nbkgd_test is added to
   try {
@@ -34,7 +41,7 @@ Outcome read_with(Read read) {
   outcome.counts = testinfo;
   const int32_t rows = std::clamp(testinfo.nevt_test + 1, 0, kMaxEvents);
   const float* first = inputdat.evt_var[0];
-  outcome.rows.assign(first, first + static_cast<size_t>(rows) * (sizeof inputdat.evt_var[0] / 4));
+  outcome.rows.assign(first, first + static_cast<size_t>(rows) * kRowFloats);
   return outcome;
 }
 
@@ -54,13 +61,14 @@ bool has_long_item(std::string_view text) {
 int event_input(const uint8_t* data, size_t size) {
   throw_on_input_failure();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Outcome got = read_with([&] {
+  const Outcome got = read_with(1, [&] {
     TextFile file;
     file.open_bytes(kEventFile, text);
     readin_dat_from(file);
   });
   if (!has_long_item(text)) {
-    const Outcome former = read_with([&] {
+    // Every row compared: the program's reader wrote them all.
+    const Outcome former = read_with(got.rows.size() / kRowFloats, [&] {
       test::reference::TextFile file;
       file.open_bytes(kEventFile, text);
       test::reference::readin_dat_from(file);
