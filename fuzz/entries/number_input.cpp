@@ -11,6 +11,7 @@
 #include "fuzz/entries/support.h"
 #include "input/number_text.h"
 #include "input/number_token.h"
+#include "input/token_shapes.h"
 
 namespace bdt::fuzz {
 namespace {
@@ -118,6 +119,37 @@ void compare_token(std::string_view text) {
   require(a == b, "the token conversion differs from the correctly rounded value");
 }
 
+// The table of token shapes, on the text followed by a blank as a list of
+// one value: where it takes the first token, the value strtof reads, and
+// the reading ends right after that token.
+void compare_shaped_token(std::string_view text) {
+  if (!TokenShapes::supported() || text.size() > 64) return;
+  char block[64 + 1 + 1 + 96];
+  std::memset(block, '7', sizeof block);  // past the end: bytes that would read as numbers
+  text.copy(block, text.size());
+  block[text.size()] = ' ';
+  block[text.size() + 1] = '\0';
+  TokenShapes shapes;
+  float got = 0.0f;
+  const TokenShapes::Read read = shapes.read_reals(block, block + text.size() + 1, &got, 1);
+  require(read.stop >= block && read.stop <= block + text.size() + 1,
+          "the table of shapes stops outside the text");
+  if (read.values == 0) return;
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t start = text.find_first_not_of(kBlanks);
+  require(start != std::string_view::npos, "the table of shapes reads a number in blanks");
+  const size_t end = std::min(text.find_first_of(kBlanks, start), text.size());
+  require(read.stop == block + end, "the table of shapes reads past the number's token");
+  bool skip = false;
+  const auto expected = canonical_real(text.substr(start, end - start), 0, false, skip);
+  require(expected.has_value(), "the table of shapes takes text that is no number");
+  const float want = std::strtof(expected->c_str(), nullptr);
+  uint32_t a, b;
+  std::memcpy(&a, &got, 4);
+  std::memcpy(&b, &want, 4);
+  require(a == b, "the table of shapes differs from the correctly rounded value");
+}
+
 void compare_integer(std::string_view text) {
   std::optional<int64_t> expected;
   size_t i = 0;
@@ -148,6 +180,7 @@ int number_input(const uint8_t* data, size_t size) {
   compare_real(text, 5, true);   // fixed columns, E12.5
   compare_real(text, 2, true);   // fixed columns, F10.2
   compare_token(text);
+  compare_shaped_token(text);
   compare_integer(text);
   return 0;
 }

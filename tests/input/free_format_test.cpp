@@ -15,6 +15,17 @@
 namespace bdt {
 namespace {
 
+// A reader on a scratch file holding `text`, read in blocks of `block` bytes.
+struct TextReader {
+  test::ScratchDir dir;
+  TextFile file;
+  FreeFormatReader reader{file};
+  explicit TextReader(const std::string& text, size_t block = TextFile::kBlockSize) {
+    dir.write("in.txt", text);
+    EXPECT_TRUE(file.open(dir.file("in.txt").c_str(), block));
+  }
+};
+
 // Reads `reads` lists of `per_read` reals from `text`; each entry starts at
 // -7 so that unchanged entries show. Stops at the end of the file.
 struct ReadOutcome {
@@ -23,11 +34,8 @@ struct ReadOutcome {
 };
 
 ReadOutcome read_lists(const std::string& text, int per_read, int reads) {
-  test::ScratchDir dir;
-  dir.write("in.txt", text);
-  TextFile file;
-  EXPECT_TRUE(file.open(dir.file("in.txt").c_str()));
-  FreeFormatReader reader(file);
+  TextReader in(text);
+  FreeFormatReader& reader = in.reader;
   ReadOutcome outcome;
   for (int r = 0; r < reads; ++r) {
     std::vector<float> list(static_cast<size_t>(per_read), -7.0f);
@@ -85,61 +93,98 @@ TEST(FreeFormat, SeparatorsRepeatsNullsAndSlash) {
   }
 }
 
-// read_reals takes a list at once, the common items by a faster way; it
-// must leave what next_real item by item leaves: the same entries, the same
-// stop, and the file at the same place (the list after it reads the same).
+// read_reals takes a list at once, the common items by faster ways (the
+// table of token shapes where the processor has what it needs, the plain
+// way otherwise); it must leave what next_real item by item leaves: the
+// same entries, the same stop, and the file at the same place (the list
+// after it reads the same). Both ways, on the items of dense short decimals
+// and on the forms other programs write, each with rare items among them.
 TEST(FreeFormat, ListsAtOnceAgreeWithItemByItem) {
-  const char* const kItems[] = {"2.56189",  "-36.9109", "5",   "0.0976273", "-0.0265409",
-                                "12345678", "1.5E3",    "2*7", ",",         "-",
-                                "1/2",      "+.5",      "x",   "3*",        "1-5"};
+  const std::vector<const char*> kShortDecimals = {"2.56189", "-36.9109", "5", "0.0976273",
+                                                   "-0.0265409"};
+  const std::vector<const char*> kProgramForms = {
+      "2.5619E+00", "-3.6911e-01",    "4.6020D+01",  "+1.0212E+00", "2.56188989", "-0.0449298993",
+      "5.00000000", "1.23456784e-05", "-135.546005", "1.5-3",       "5.",         ".5"};
+  const std::vector<const char*> kRareItems = {"12345678",
+                                               "1.5E3",
+                                               "2*7",
+                                               ",",
+                                               "-",
+                                               "1/2",
+                                               "+.5",
+                                               "x",
+                                               "3*",
+                                               "1-5",
+                                               "123456789012345",
+                                               "1234567890123456",
+                                               "16777217",
+                                               "3.4028236e38",
+                                               "1e-46",
+                                               "1E",
+                                               "1.5E+12345",
+                                               "1.2.3",
+                                               "0.000483718992",
+                                               "7.006492321624085e-46",
+                                               "1.5E+3",
+                                               "1.2345"};
   const char* const kSeparators[] = {" ", " ", " ", "  ", "\n", " \t", "\r\n", "     "};
-  std::mt19937_64 rng(5);
-  for (int round = 0; round < 300; ++round) {
-    std::string text;
-    const int items = static_cast<int>(rng() % 400);
-    for (int i = 0; i < items; ++i) {
-      text += rng() % 8 ? kItems[rng() % 5] : kItems[rng() % std::size(kItems)];
-      text += kSeparators[rng() % std::size(kSeparators)];
-    }
-    const int count = 1 + static_cast<int>(rng() % 150);  // past one batch of tokens
-    const size_t block = rng() % 2 ? TextFile::kBlockSize : 1 + rng() % 300;
-    test::ScratchDir dir;
-    dir.write("in.txt", text);
-    TextFile by_list, by_item;
-    ASSERT_TRUE(by_list.open(dir.file("in.txt").c_str(), block));
-    ASSERT_TRUE(by_item.open(dir.file("in.txt").c_str(), block));
-    FreeFormatReader list_reader(by_list), item_reader(by_item);
-    for (int read = 0; read < 3; ++read) {
-      std::vector<float> listed(static_cast<size_t>(count), -7.0f);
-      std::vector<float> itemwise = listed;
-      list_reader.begin_read();
-      const FreeFormatReader::Reals got = list_reader.read_reals(listed.data(), count);
-      item_reader.begin_read();
-      FreeFormatReader::Reals expected{count, FreeFormatReader::Item::value};
-      for (int v = 0; v < count; ++v) {
-        float x;
-        const FreeFormatReader::Item item = item_reader.next_real(x);
-        if (item == FreeFormatReader::Item::value) itemwise[static_cast<size_t>(v)] = x;
-        if (item != FreeFormatReader::Item::value && item != FreeFormatReader::Item::null) {
-          expected = {v, item};
+  struct Case {
+    const char* what;
+    const std::vector<const char*>& common;
+    bool portable;
+  };
+  for (const Case& c : {Case{"short decimals", kShortDecimals, false},
+                        Case{"short decimals, portable way", kShortDecimals, true},
+                        Case{"program forms", kProgramForms, false},
+                        Case{"program forms, portable way", kProgramForms, true}}) {
+    std::mt19937_64 rng(5);
+    for (int round = 0; round < 150; ++round) {
+      std::string text;
+      const int items = static_cast<int>(rng() % 400);
+      for (int i = 0; i < items; ++i) {
+        text +=
+            rng() % 8 ? c.common[rng() % c.common.size()] : kRareItems[rng() % kRareItems.size()];
+        text += kSeparators[rng() % std::size(kSeparators)];
+      }
+      const int count = 1 + static_cast<int>(rng() % 150);  // past one batch of tokens
+      const size_t block = rng() % 2 ? TextFile::kBlockSize : 1 + rng() % 300;
+      TextReader by_list(text, block), by_item(text, block);
+      FreeFormatReader& list_reader = by_list.reader;
+      FreeFormatReader& item_reader = by_item.reader;
+      if (c.portable) list_reader.use_portable_path();
+      for (int read = 0; read < 3; ++read) {
+        std::vector<float> listed(static_cast<size_t>(count), -7.0f);
+        std::vector<float> itemwise = listed;
+        list_reader.begin_read();
+        const FreeFormatReader::Reals got = list_reader.read_reals(listed.data(), count);
+        item_reader.begin_read();
+        FreeFormatReader::Reals expected{count, FreeFormatReader::Item::value};
+        for (int v = 0; v < count; ++v) {
+          float x;
+          const FreeFormatReader::Item item = item_reader.next_real(x);
+          if (item == FreeFormatReader::Item::value) itemwise[static_cast<size_t>(v)] = x;
+          if (item != FreeFormatReader::Item::value && item != FreeFormatReader::Item::null) {
+            expected = {v, item};
+            break;
+          }
+        }
+        const std::string what = std::string(c.what) + ", round " + std::to_string(round) +
+                                 ", read " + std::to_string(read) + ", block " +
+                                 std::to_string(block);
+        ASSERT_EQ(got.done, expected.done) << what;
+        ASSERT_EQ(got.stop, expected.stop) << what;
+        for (size_t v = 0; v < listed.size(); ++v)
+          ASSERT_EQ(std::bit_cast<uint32_t>(listed[v]), std::bit_cast<uint32_t>(itemwise[v]))
+              << what << ", entry " << v;
+        if (got.stop == FreeFormatReader::Item::bad) {
+          ASSERT_EQ(list_reader.item_text(), item_reader.item_text()) << what;
+          ASSERT_EQ(list_reader.item_line(), item_reader.item_line()) << what;
           break;
         }
+        if (got.stop == FreeFormatReader::Item::end_of_file) break;
+        list_reader.end_read();
+        item_reader.end_read();
       }
-      const std::string what = "round " + std::to_string(round) + ", read " + std::to_string(read) +
-                               ", block " + std::to_string(block);
-      ASSERT_EQ(got.done, expected.done) << what;
-      ASSERT_EQ(got.stop, expected.stop) << what;
-      for (size_t v = 0; v < listed.size(); ++v)
-        ASSERT_EQ(std::bit_cast<uint32_t>(listed[v]), std::bit_cast<uint32_t>(itemwise[v]))
-            << what << ", entry " << v;
-      if (got.stop == FreeFormatReader::Item::bad) {
-        ASSERT_EQ(list_reader.item_text(), item_reader.item_text()) << what;
-        ASSERT_EQ(list_reader.item_line(), item_reader.item_line()) << what;
-        break;
-      }
-      if (got.stop == FreeFormatReader::Item::end_of_file) break;
-      list_reader.end_read();
-      item_reader.end_read();
     }
   }
 }
@@ -167,11 +212,8 @@ TEST(FreeFormat, BadItemsKeepTheirTextAndLine) {
   for (const Case& c : {Case{"\n\nx", "x"}, Case{"\n\n1;2", "1;2"}, Case{"\n\n0*5", "0*5"},
                         Case{"\n\n2*x", "2*x"}, Case{"\n\n*3", "*3"}, Case{"\n\n'1'", "'1'"},
                         Case{"\n\n1.5Q3", "1.5Q3"}, Case{"\n\n-", "-"}}) {
-    test::ScratchDir dir;
-    dir.write("in.txt", c.text);
-    TextFile file;
-    ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
-    FreeFormatReader reader(file);
+    TextReader in(c.text);
+    FreeFormatReader& reader = in.reader;
     reader.begin_read();
     float x;
     EXPECT_EQ(reader.next_real(x), FreeFormatReader::Item::bad) << c.text;
@@ -181,11 +223,8 @@ TEST(FreeFormat, BadItemsKeepTheirTextAndLine) {
 }
 
 TEST(FreeFormat, IntegersRefuseRealText) {
-  test::ScratchDir dir;
-  dir.write("in.txt", "3 2.0\n");
-  TextFile file;
-  ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
-  FreeFormatReader reader(file);
+  TextReader in("3 2.0\n");
+  FreeFormatReader& reader = in.reader;
   reader.begin_read();
   int32_t n = 0;
   EXPECT_EQ(reader.next_integer(n), FreeFormatReader::Item::value);
@@ -221,11 +260,8 @@ TEST(FreeFormat, LongItemsAreReadAsTheyCome) {
   };
   for (const Case& c : kCases) {
     for (const size_t block : {TextFile::kBlockSize, size_t{4096 + 64}, size_t{8192}}) {
-      test::ScratchDir dir;
-      dir.write("in.txt", c.text);
-      TextFile file;
-      ASSERT_TRUE(file.open(dir.file("in.txt").c_str(), block));
-      FreeFormatReader reader(file);
+      TextReader in(c.text, block);
+      FreeFormatReader& reader = in.reader;
       reader.begin_read();
       std::vector<float> got(2, -7.0f);
       const FreeFormatReader::Reals read = reader.read_reals(got.data(), 2);
@@ -255,11 +291,8 @@ TEST(FreeFormat, TheRestOfTheLineIsCounted) {
                         Case{"1 / 3 4\n", 0, true, false}, Case{"1 2 3/4 5\n", 1, true, false},
                         Case{"4*7 8\n", 3, true, false}, Case{"1 2 3", 1, false, false},
                         Case{"1 2\r3 4\r", 2, false, true}}) {
-    test::ScratchDir dir;
-    dir.write("in.txt", c.text);
-    TextFile file;
-    ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
-    FreeFormatReader reader(file);
+    TextReader in(c.text);
+    FreeFormatReader& reader = in.reader;
     reader.begin_read();
     float values[2];
     reader.read_reals(values, 2);
