@@ -179,11 +179,14 @@ BDT_SHAPES_INLINE __m128i byte_classes(__m128i bytes) {
 // decimal's digit count before and after the point; the form of an
 // exponent follows from them for the forms programs write). Lengths of 16
 // and more come to a slot of their own, whose shape never matches.
-BDT_SHAPES_INLINE uint32_t slot_of(__m128i classes, uint32_t length) {
-  const auto points = static_cast<uint32_t>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_set1_epi8(static_cast<char>(kPoint)))));
+BDT_SHAPES_INLINE uint32_t slot_of(__m128i bytes, const char* token, uint32_t length) {
+  // From the bytes rather than their classes, so that the slot is known
+  // sooner: a point, and a first byte '+' or '-' (0 or 2 above '+').
+  const auto points =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
   const auto point = static_cast<uint32_t>(std::countr_zero(_bzhi_u32(points, length) | 0x8000u));
-  const uint32_t sign = _mm_extract_epi8(classes, 0) == kSign;
+  const uint32_t sign =
+      ((static_cast<uint32_t>(static_cast<unsigned char>(token[0])) - '+') & ~2u) == 0;
   return (length & 15) << 5 | point << 1 | sign;
 }
 
@@ -223,6 +226,62 @@ BDT_SHAPES_INLINE int token_starts(const char* p, const char* end, int wanted, u
   return found;
 }
 
+// m x 10^scale to float for the tokens' (mantissa, scale x 2 + sign)
+// pairs while it is the correctly rounded value, as scaled_to_float forms
+// it, four at a time: m is below 2^40, so it becomes a double by filling
+// in the exponent bits of 2^52 and taking 2^52 away. A group with a value
+// that scaled_to_float takes another way (a zero mantissa, a power of ten
+// outside the table, a product beside a midpoint or below the normal
+// floats) goes through it one by one. Returns how many are in out[].
+BDT_SHAPES_INLINE int values_of(const uint64_t* mantissas, const int32_t* scales, int n,
+                                float* out) {
+  using namespace number_token_detail;
+  const __m256i two_52 = _mm256_set1_epi64x(0x4330000000000000);
+  const __m256i below_float = _mm256_set1_epi64x((int64_t{1} << 29) - 1);
+  const __m256i midpoint_low = _mm256_set1_epi64x((int64_t{1} << 28) - kMidpointMargin);
+  const __m256i margin = _mm256_set1_epi64x(2 * kMidpointMargin + 1);
+  const __m256i least_normal = _mm256_set1_epi64x(kLeastNormalExponent - 1);
+  const __m128i lowest = _mm_set1_epi32(kLowestPower - 1);
+  const __m128i highest = _mm_set1_epi32(kHighestPower + 1);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mantissas + i));
+    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scales + i));
+    const __m128i scale = _mm_srai_epi32(packed, 1);
+    const __m128i in_table =
+        _mm_and_si128(_mm_cmpgt_epi32(scale, lowest), _mm_cmpgt_epi32(highest, scale));
+    const __m128i at = _mm_and_si128(_mm_sub_epi32(scale, _mm_set1_epi32(kLowestPower)), in_table);
+    const __m256d power = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kPowers, at,
+                                                   _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+    const __m256d whole =
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(m, two_52)), _mm256_castsi256_pd(two_52));
+    const __m256d d = _mm256_mul_pd(whole, power);
+    const __m256i bits = _mm256_castpd_si256(d);
+    const __m256i from_midpoint =
+        _mm256_sub_epi64(_mm256_and_si256(bits, below_float), midpoint_low);
+    const __m256i special = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi64(m, _mm256_setzero_si256()),
+                        _mm256_cmpgt_epi64(least_normal, _mm256_srli_epi64(bits, 52))),
+        _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), from_midpoint),
+                            _mm256_cmpgt_epi64(margin, from_midpoint)));
+    if (_mm256_movemask_pd(_mm256_castsi256_pd(special)) != 0 ||
+        _mm_movemask_ps(_mm_castsi128_ps(in_table)) != 0xF) {
+      for (int k = i; k < i + 4; ++k)
+        if (!scaled_to_float(mantissas[k], scales[k] >> 1, static_cast<uint32_t>(scales[k] & 1),
+                             out[k]))
+          return k;
+      continue;
+    }
+    const __m128i signs = _mm_slli_epi32(packed, 31);
+    _mm_storeu_ps(out + i, _mm_or_ps(_mm256_cvtpd_ps(d), _mm_castsi128_ps(signs)));
+  }
+  for (; i < n; ++i)
+    if (!scaled_to_float(mantissas[i], scales[i] >> 1, static_cast<uint32_t>(scales[i] & 1),
+                         out[i]))
+      return i;
+  return n;
+}
+
 }  // namespace
 
 BDT_SHAPES_TARGET TokenShapes::Read TokenShapes::read_reals(const char* p, const char* end,
@@ -236,6 +295,7 @@ BDT_SHAPES_TARGET TokenShapes::Read TokenShapes::read_reals(const char* p, const
   const __m128i zero_digit = _mm_set1_epi8('0');
   const __m128i tens = _mm_set1_epi16(0x010A);          // 10, 1 in byte pairs
   const __m128i hundreds = _mm_set1_epi32(0x00010064);  // 100, 1 in word pairs
+  const __m256i blanks_of = _mm256_load_si256(reinterpret_cast<const __m256i*>(kBlankOfNibble));
   int v = 0;
   while (v < count) {
     const int wanted = std::min(count - v, kBatch);
@@ -248,21 +308,21 @@ BDT_SHAPES_TARGET TokenShapes::Read TokenShapes::read_reals(const char* p, const
     int n = 0;
     for (; n < found; ++n) {
       const char* token = p + starts[n];
-      const __m128i classes =
-          byte_classes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(token)));
-      const auto blanks =
-          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(classes, _mm_set1_epi8(0x10))));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token));
+      const __m128i classes = byte_classes(bytes);
+      const auto blanks = static_cast<uint32_t>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_shuffle_epi8(_mm256_castsi256_si128(blanks_of), bytes), bytes)));
       const auto length = static_cast<uint32_t>(std::countr_zero(blanks | 0x10000u));
-      const uint32_t slot = slot_of(classes, length);
+      const uint32_t slot = slot_of(bytes, token, length);
       const Shape& shape = shapes[slot];
       const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
           classes, _mm_load_si128(reinterpret_cast<const __m128i*>(shape.classes)))));
       if (_bzhi_u32(~same, length) != 0 || static_cast<uint32_t>(shape.length) != length)
           [[unlikely]] {
         if (n > 0 || length >= 16) break;
-        alignas(16) uint8_t bytes[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), classes);
-        if (!make_shape(static_cast<int>(length), bytes, shapes[slot])) break;
+        alignas(16) uint8_t token_classes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(token_classes), classes);
+        if (!make_shape(static_cast<int>(length), token_classes, shapes[slot])) break;
       }
       lengths[n] = static_cast<uint8_t>(length);
       slots[n] = static_cast<uint16_t>(slot);
@@ -288,11 +348,7 @@ BDT_SHAPES_TARGET TokenShapes::Read TokenShapes::read_reals(const char* p, const
     }
 
     // Their values; one the exact path is to decide stops the reading.
-    int done = 0;
-    while (done < n && number_token_detail::scaled_to_float(mantissas[done], scales[done] >> 1,
-                                                            static_cast<uint32_t>(scales[done] & 1),
-                                                            out[v + done]))
-      ++done;
+    const int done = values_of(mantissas, scales, n, out + v);
     v += done;
     if (done < n) {
       p += starts[done];
