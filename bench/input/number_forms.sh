@@ -6,7 +6,7 @@
 # (bench/input/straightforward_read.f90), in turn, in one series.
 #
 # usage: bench/input/number_forms.sh [--rounds N] [--cpu N] [--compare OTHER_BUILD]
-#                                    [--unsynced] [--forms "F ..."] BUILD_DIR
+#                                    [--unsynced] [--cpu-time] [--forms "F ..."] BUILD_DIR
 #
 #   BUILD_DIR       a built tree with driver/bdteval, tools/gen/bdtgen and
 #                   bench/input/straightforward_read (built where gfortran is)
@@ -18,17 +18,22 @@
 #                   without its syncs, which cost a run of some 60 ms more than
 #                   its reading) in place of its bdteval, e.g. beside a build
 #                   from before the syncs
+#   --cpu-time      processor time of each whole process (perf stat -e
+#                   task-clock) in place of wall time, and the least of the
+#                   rounds in place of the median: steadier on a shared machine
 #   --forms LIST    forms as bdtgen --number-form names them, each optionally
 #                   with :L (exponent letter L) or :+ (plus signs), e.g. "e:D g9:+"
 #
-# Prints per form the file size, the median wall time of each program, the
-# bytes per second and the ratio to the straightforward reader.
+# Prints per form the file size, the median wall time (or least processor
+# time) of each program, the bytes per second and the ratio to the
+# straightforward reader.
 set -euo pipefail
 
 rounds=5
 pin=()
 compare=""
 unsynced=0
+cpu_time=0
 forms="shortest e e:e e:D e:+ list list:D list:+ g9 g9:E g9:D g9:+ g6 g6:+ f f:+"
 while [[ $# -gt 1 ]]; do
   case $1 in
@@ -37,11 +42,12 @@ while [[ $# -gt 1 ]]; do
     --compare) compare=$(cd "$2" && pwd); shift 2 ;;
     --forms) forms=$2; shift 2 ;;
     --unsynced) unsynced=1; shift ;;
+    --cpu-time) cpu_time=1; shift ;;
     *) break ;;
   esac
 done
 if [[ $# -ne 1 ]]; then
-  sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 build=$(cd "$1" && pwd)
@@ -57,17 +63,30 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Wall time of one run in the case directory, in milliseconds.
+# Wall time (or processor time) of one run in the case directory, in
+# milliseconds.
 timed() {
   local out=$1
   shift
+  if ((cpu_time)); then
+    (cd "$work/case" && perf stat -x, -e task-clock -o "$work/perf.txt" "${pin[@]}" "$@" >"$out" 2>&1)
+    awk -F, '/task-clock/ { printf "%d\n", $1 }' "$work/perf.txt"
+    return
+  fi
   local start end
   start=$(date +%s%N)
   (cd "$work/case" && "${pin[@]}" "$@" >"$out" 2>&1)
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The median of the rounds, or the least with --cpu-time.
+of_rounds() {
+  if ((cpu_time)); then
+    tr ' ' '\n' | grep . | sort -n | head -n 1
+  else
+    tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+  fi
+}
 
 printf '%-10s %-18s %5s %9s %16s %8s' form example MB gfortran bdteval "x gfortran"
 [[ -n $compare ]] && printf ' %16s %8s %7s' OTHER "x gfortran" speed-up
@@ -96,12 +115,12 @@ for spec in $forms; do
     echo "$spec: the reports differ" >&2
     exit 1
   fi
-  gm=$(median <<<"$g") nm=$(median <<<"$n")
+  gm=$(of_rounds <<<"$g") nm=$(of_rounds <<<"$n")
   mb=$(awk "BEGIN { printf \"%.0f\", $bytes / 1e6 }")
   printf '%-10s %-18s %5s %7d ms %5d ms %4.0f MB/s %7.1fx' "$spec" "$example" "$mb" "$gm" "$nm" \
     "$(awk "BEGIN { print $bytes / 1e3 / $nm }")" "$(awk "BEGIN { print $gm / $nm }")"
   if [[ -n $compare ]]; then
-    om=$(median <<<"$o")
+    om=$(of_rounds <<<"$o")
     printf ' %5d ms %4.0f MB/s %7.1fx %6.2fx' "$om" "$(awk "BEGIN { print $bytes / 1e3 / $om }")" \
       "$(awk "BEGIN { print $gm / $om }")" "$(awk "BEGIN { print $om / $nm }")"
   fi

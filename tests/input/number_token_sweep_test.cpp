@@ -4,8 +4,10 @@
 // the midpoint between it and the float above (the one that rounds to the
 // midpoint's nine digits and its two neighbours in the last digit), both
 // signs, every exponent spelling and, where the value allows, the fixed
-// form of list-directed output; each against strtof. Tens of millions of
-// conversions on all cores: ctest label "long".
+// form of list-directed output; each against strtof, by the token
+// conversion and by the table of token shapes (one table per thread, which
+// keeps the shapes as they come). Tens of millions of conversions on all
+// cores: ctest label "long".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "input/token_shapes.h"
 #include "tests/input/number_token_cases.h"
 
 namespace bdt {
@@ -54,10 +57,21 @@ std::string spelled(const std::string& digits, int exponent, bool negative, int 
 
 struct Tally {
   uint64_t checked = 0, taken = 0, wrong = 0;
-  std::string first_wrong;
+  uint64_t shaped = 0, shaped_wrong = 0;  // by the table of shapes, where the processor has it
+  std::string first_wrong, first_shaped_wrong;
 };
 
-void check_float(uint32_t pattern, int spelling, Tally& tally) {
+// The token read by the table of shapes as a list of one value, a blank
+// after it and the block's end after that; false where the table leaves it.
+bool read_shaped(TokenShapes& shapes, const std::string& token, float& out) {
+  char block[32 + 1 + 1 + 96] = {};
+  token.copy(block, token.size());
+  block[token.size()] = ' ';
+  const TokenShapes::Read read = shapes.read_reals(block, block + token.size() + 1, &out, 1);
+  return read.values == 1;
+}
+
+void check_float(TokenShapes* shapes, uint32_t pattern, int spelling, Tally& tally) {
   const float f = std::bit_cast<float>(pattern);
   const double mid = (static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2;
   char text[64];
@@ -74,10 +88,15 @@ void check_float(uint32_t pattern, int spelling, Tally& tally) {
       const std::string t = spelled(std::to_string(d), exponent, negative, spelling++);
       if (t.size() > number_token_detail::kMaxLength) continue;
       ++tally.checked;
+      const uint32_t expected = bits_of(strtof_reading(t));
       float got;
+      if (shapes != nullptr && read_shaped(*shapes, t, got)) {
+        ++tally.shaped;
+        if (bits_of(got) != expected && tally.shaped_wrong++ == 0) tally.first_shaped_wrong = t;
+      }
       if (!PlacedToken(t).convert(got)) continue;
       ++tally.taken;
-      if (bits_of(got) != bits_of(strtof_reading(t)) && tally.wrong++ == 0) tally.first_wrong = t;
+      if (bits_of(got) != expected && tally.wrong++ == 0) tally.first_wrong = t;
     }
   }
 }
@@ -91,13 +110,15 @@ TEST(NumberTokenSweep, NineDigitDecimalsNextToEveryKindOfBoundary) {
   for (unsigned w = 0; w < threads; ++w) {
     workers.emplace_back([&, w] {
       Tally& tally = tallies[w];
+      TokenShapes table;
+      TokenShapes* const shapes = TokenShapes::supported() ? &table : nullptr;
       for (uint32_t binade; (binade = next_binade++) < kBinades;) {
         const uint32_t base = binade << 23;
         const int spelling = static_cast<int>(binade);
         for (uint32_t m = 0; m < kBinadeFloats;
              m += (m < kEdge || m >= kBinadeFloats - kEdge - 1) ? 1 : kStride) {
           if ((base | m) == 0x7F7FFFFFu) continue;  // the largest float: no float above
-          check_float(base | m, spelling + static_cast<int>(m), tally);
+          check_float(shapes, base | m, spelling + static_cast<int>(m), tally);
         }
       }
     });
@@ -108,15 +129,23 @@ TEST(NumberTokenSweep, NineDigitDecimalsNextToEveryKindOfBoundary) {
     all.checked += t.checked;
     all.taken += t.taken;
     all.wrong += t.wrong;
+    all.shaped += t.shaped;
+    all.shaped_wrong += t.shaped_wrong;
     if (all.first_wrong.empty()) all.first_wrong = t.first_wrong;
+    if (all.first_shaped_wrong.empty()) all.first_shaped_wrong = t.first_shaped_wrong;
   }
   EXPECT_EQ(all.wrong, 0u) << "first: " << all.first_wrong;
+  EXPECT_EQ(all.shaped_wrong, 0u) << "first: " << all.first_shaped_wrong;
+  if (TokenShapes::supported()) {
+    EXPECT_GT(all.shaped, all.checked / 2);
+  }
   EXPECT_GT(all.checked, 50'000'000u);
   // Subnormal values and the few next to a midpoint go the exact way.
   EXPECT_GT(all.taken, all.checked / 2);
-  std::printf("%llu decimals checked, %llu taken by the token conversion\n",
-              static_cast<unsigned long long>(all.checked),
-              static_cast<unsigned long long>(all.taken));
+  std::printf(
+      "%llu decimals checked, %llu taken by the token conversion, %llu by the table of shapes\n",
+      static_cast<unsigned long long>(all.checked), static_cast<unsigned long long>(all.taken),
+      static_cast<unsigned long long>(all.shaped));
 }
 
 }  // namespace
