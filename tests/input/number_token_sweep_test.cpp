@@ -136,9 +136,7 @@ TEST(NumberTokenSweep, NineDigitDecimalsNextToEveryKindOfBoundary) {
   }
   EXPECT_EQ(all.wrong, 0u) << "first: " << all.first_wrong;
   EXPECT_EQ(all.shaped_wrong, 0u) << "first: " << all.first_shaped_wrong;
-  if (TokenShapes::supported()) {
-    EXPECT_GT(all.shaped, all.checked / 2);
-  }
+  if (TokenShapes::supported()) { EXPECT_GT(all.shaped, all.checked / 2); }
   EXPECT_GT(all.checked, 50'000'000u);
   // Subnormal values and the few next to a midpoint go the exact way.
   EXPECT_GT(all.taken, all.checked / 2);
