@@ -14,6 +14,30 @@
 
 namespace bdt {
 
+constexpr int kSlots = 512;  // 16 lengths x 16 point places x sign or not
+
+// One token shape: the classes of its bytes (0 past its end), and how its
+// digits are gathered: the mantissa's right-aligned into bytes 0..11, the
+// exponent's into bytes 12..15, 0x80 (a zero) elsewhere.
+struct alignas(64) TokenShapes::Shape {
+  uint8_t classes[16];
+  uint8_t gather[16];
+  int32_t length;            // bytes; 0 for an empty slot
+  int32_t scale;             // -(digits after the point)
+  int32_t exponent_sign_at;  // the byte that is '-' for a negative exponent (the blank after the
+                             // token when it has no sign)
+};
+
+TokenShapes::TokenShapes() : shapes_(new Shape[kSlots]()) {}
+TokenShapes::~TokenShapes() = default;
+
+int TokenShapes::shapes_kept() const {
+  return static_cast<int>(std::count_if(&shapes_[0], &shapes_[0] + kSlots,
+                                        [](const Shape& s) { return s.length != 0; }));
+}
+
+#if defined(BDT_TOKEN_SHAPES)
+
 namespace {
 
 // Byte classes, one bit each: the digits' bit is the sign bit of a byte,
@@ -67,32 +91,11 @@ alignas(32) constexpr uint8_t kBlankOfNibble[32] = {
     ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0,
     ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0};
 
-constexpr int kSlots = 512;             // 16 lengths x 16 point places x sign or not
 constexpr int kMaxMantissaDigits = 12;  // three groups of four in the gathered bytes
 constexpr int kMaxExponentDigits = 4;   // the fourth group
 constexpr int kBatch = 64;              // tokens a pass takes at most
 
 }  // namespace
-
-// One token shape: the classes of its bytes (0 past its end), and how its
-// digits are gathered: the mantissa's right-aligned into bytes 0..11, the
-// exponent's into bytes 12..15, 0x80 (a zero) elsewhere.
-struct alignas(64) TokenShapes::Shape {
-  uint8_t classes[16];
-  uint8_t gather[16];
-  int32_t length;            // bytes; 0 for an empty slot
-  int32_t scale;             // -(digits after the point)
-  int32_t exponent_sign_at;  // the byte that is '-' for a negative exponent (the blank after the
-                             // token when it has no sign)
-};
-
-TokenShapes::TokenShapes() : shapes_(new Shape[kSlots]()) {}
-TokenShapes::~TokenShapes() = default;
-
-int TokenShapes::shapes_kept() const {
-  return static_cast<int>(std::count_if(&shapes_[0], &shapes_[0] + kSlots,
-                                        [](const Shape& s) { return s.length != 0; }));
-}
 
 namespace {
 
@@ -148,8 +151,6 @@ bool make_shape(int length, const uint8_t* classes, TokenShapes::Shape& shape) {
 }
 
 }  // namespace
-
-#if defined(BDT_TOKEN_SHAPES)
 
 #define BDT_SHAPES_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt,sse4.1,ssse3")))
 #define BDT_SHAPES_INLINE BDT_SHAPES_TARGET __attribute__((always_inline)) inline
