@@ -58,6 +58,10 @@ yardstick=$build/bench/input/straightforward_read
 for tool in "$bdteval" "$bdtgen" "$yardstick"; do
   [[ -x $tool ]] || { echo "missing: $tool" >&2; exit 2; }
 done
+if ((cpu_time)) && ! command -v perf >/dev/null; then
+  echo "--cpu-time needs perf (Debian: linux-perf)" >&2
+  exit 2
+fi
 [[ -z $compare || -x $compare/driver/bdteval ]] || { echo "missing: $compare/driver/bdteval" >&2; exit 2; }
 
 work=$(mktemp -d)
