@@ -55,6 +55,10 @@ static_assert(std::size(kPowers) == kHighestPower - kLowestPower + 1);
 inline constexpr uint64_t kMidpointMargin = 4;
 // Least biased double exponent of a normal float's value (2^-126).
 inline constexpr uint64_t kLeastNormalExponent = 1023 - 126;
+// A normal float's value as a double: its 29 mantissa bits below float
+// precision, which are 1000...0 at a midpoint between two floats.
+inline constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;
+inline constexpr uint64_t kMidpoint = uint64_t{1} << 28;
 
 // m x 10^scale, correctly rounded, signed; false where the exact path decides.
 BDT_SCAN_INLINE bool scaled_to_float(uint64_t m, int scale, uint32_t negative, float& out) {
@@ -69,8 +73,6 @@ BDT_SCAN_INLINE bool scaled_to_float(uint64_t m, int scale, uint32_t negative, f
   }
   const double d = static_cast<double>(static_cast<int64_t>(m)) * kPowers[scale - kLowestPower];
   const uint64_t bits = std::bit_cast<uint64_t>(d);
-  constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;
-  constexpr uint64_t kMidpoint = uint64_t{1} << 28;
   if ((bits >> 52) < kLeastNormalExponent ||
       (bits & kBelowFloat) - (kMidpoint - kMidpointMargin) <= 2 * kMidpointMargin)
     return false;

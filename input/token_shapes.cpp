@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "input/blank_tokens.h"
 #include "input/number_token.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -90,6 +91,30 @@ alignas(16) constexpr uint8_t kHighNibble[16] = {kControlBlank,
 alignas(32) constexpr uint8_t kBlankOfNibble[32] = {
     ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0,
     ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0};
+
+// The tables give each byte the class its role says, the blanks being those
+// of the free format (blank_tokens.h).
+constexpr bool is_blank(unsigned c) {
+  for (const char blank : blank_tokens_detail::kBlanks)
+    if (c == static_cast<unsigned char>(blank)) return true;
+  return false;
+}
+constexpr uint8_t class_by_role(unsigned c) {
+  if (c >= '0' && c <= '9') return kDigit;
+  if (is_blank(c)) return c == ' ' ? kSpace : kControlBlank;
+  if (c == '+' || c == '-') return kSign;
+  if (c == '.') return kPoint;
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') return kLetter;
+  return 0;
+}
+constexpr bool tables_agree_with_roles() {
+  for (unsigned c = 0; c < 256; ++c) {
+    if ((kLowNibble[c & 15] & kHighNibble[c >> 4]) != class_by_role(c)) return false;
+    if ((kBlankOfNibble[c & 15] == c) != is_blank(c)) return false;
+  }
+  return true;
+}
+static_assert(tables_agree_with_roles());
 
 constexpr int kMaxMantissaDigits = 12;  // three groups of four in the gathered bytes
 constexpr int kMaxExponentDigits = 4;   // the fourth group
@@ -238,8 +263,9 @@ BDT_SHAPES_INLINE int values_of(const uint64_t* mantissas, const int32_t* scales
                                 float* out) {
   using namespace number_token_detail;
   const __m256i two_52 = _mm256_set1_epi64x(0x4330000000000000);
-  const __m256i below_float = _mm256_set1_epi64x((int64_t{1} << 29) - 1);
-  const __m256i midpoint_low = _mm256_set1_epi64x((int64_t{1} << 28) - kMidpointMargin);
+  const __m256i below_float = _mm256_set1_epi64x(static_cast<int64_t>(kBelowFloat));
+  const __m256i midpoint_low =
+      _mm256_set1_epi64x(static_cast<int64_t>(kMidpoint - kMidpointMargin));
   const __m256i margin = _mm256_set1_epi64x(2 * kMidpointMargin + 1);
   const __m256i least_normal = _mm256_set1_epi64x(kLeastNormalExponent - 1);
   const __m128i lowest = _mm_set1_epi32(kLowestPower - 1);
