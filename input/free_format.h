@@ -51,7 +51,10 @@ class FreeFormatReader {
   // Reads lists the way processors without x86-64-v3 do (token_shapes.h is
   // only for those that have it), so that tests can hold the two ways
   // against each other on one machine.
-  void use_portable_path() { shapes_.reset(); }
+  void use_portable_path() {
+    shapes_.reset();
+    shaped_calls_ = 0;
+  }
 
   void begin_read();
   Item next_integer(int32_t& out) { return next(false, &out, nullptr); }

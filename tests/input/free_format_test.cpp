@@ -151,8 +151,9 @@ TEST(FreeFormat, ListsAtOnceAgreeWithItemByItem) {
       TextReader by_list(text, block), by_item(text, block);
       FreeFormatReader& list_reader = by_list.reader;
       FreeFormatReader& item_reader = by_item.reader;
-      if (c.portable) list_reader.use_portable_path();
       for (int read = 0; read < 3; ++read) {
+        // The portable way from the start, or from the second read on.
+        if (c.portable && read == round % 2) list_reader.use_portable_path();
         std::vector<float> listed(static_cast<size_t>(count), -7.0f);
         std::vector<float> itemwise = listed;
         list_reader.begin_read();
