@@ -232,22 +232,9 @@ BDT_SHAPES_INLINE int token_starts(const char* p, const char* end, int wanted, u
     const auto high = static_cast<uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(blanks_of, b), b)));
     const uint64_t blanks = uint64_t{high} << 32 | low;
-    uint64_t starts = ~blanks & (blanks << 1 | blank_before);
+    const uint64_t starts = ~blanks & (blanks << 1 | blank_before);
     blank_before = blanks >> 63;
-    const int n = std::popcount(starts);
-    uint32_t* to = out + found;
-    // Eight written whether or not there are as many: no branch per token.
-    for (int i = 0; i < 8; ++i) {
-      to[i] = at + static_cast<uint32_t>(std::countr_zero(starts));
-      starts &= starts - 1;
-    }
-    for (int i = 8; i < n; i += 8) {
-      for (int k = 0; k < 8; ++k) {
-        to[i + k] = at + static_cast<uint32_t>(std::countr_zero(starts));
-        starts &= starts - 1;
-      }
-    }
-    found += n;
+    found += blank_tokens_detail::write_offsets(at, starts, out + found);
   }
   return found;
 }
