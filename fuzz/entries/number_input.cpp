@@ -81,6 +81,15 @@ std::optional<std::string> canonical_real(std::string_view t, int implied, bool 
   return out + digits + "e" + std::to_string(exponent - (point ? fraction : implied));
 }
 
+// `got` must be, bit for bit, the float strtof reads from the canonical text.
+void require_as_strtof(float got, const std::string& canonical, const char* what) {
+  const float want = std::strtof(canonical.c_str(), nullptr);
+  uint32_t a, b;
+  std::memcpy(&a, &got, 4);
+  std::memcpy(&b, &want, 4);
+  require(a == b, what);
+}
+
 void compare_real(std::string_view text, int implied, bool bare_is_zero) {
   bool skip = false;
   const auto expected = canonical_real(text, implied, bare_is_zero, skip);
@@ -89,15 +98,11 @@ void compare_real(std::string_view text, int implied, bool bare_is_zero) {
   if (skip) return;
   require(ok == expected.has_value(), "parse_real accepts other text than the number forms");
   if (!ok) return;
-  const float want = std::strtof(expected->c_str(), nullptr);
-  if (std::isnan(want)) {
+  if (std::isnan(std::strtof(expected->c_str(), nullptr))) {
     require(std::isnan(got), "NaN text read as a number");
     return;
   }
-  uint32_t a, b;
-  std::memcpy(&a, &got, 4);
-  std::memcpy(&b, &want, 4);
-  require(a == b, "parse_real differs from the correctly rounded value");
+  require_as_strtof(got, *expected, "parse_real differs from the correctly rounded value");
 }
 
 // The event reader's token conversion: where it takes the text (at most
@@ -112,11 +117,8 @@ void compare_token(std::string_view text) {
   bool skip = false;
   const auto expected = canonical_real(text, 0, false, skip);
   require(expected.has_value(), "the token conversion takes text that is no number");
-  const float want = std::strtof(expected->c_str(), nullptr);
-  uint32_t a, b;
-  std::memcpy(&a, &got, 4);
-  std::memcpy(&b, &want, 4);
-  require(a == b, "the token conversion differs from the correctly rounded value");
+  require_as_strtof(got, *expected,
+                    "the token conversion differs from the correctly rounded value");
 }
 
 // The table of token shapes, on the text followed by a blank as a list of
@@ -143,11 +145,7 @@ void compare_shaped_token(std::string_view text) {
   bool skip = false;
   const auto expected = canonical_real(text.substr(start, end - start), 0, false, skip);
   require(expected.has_value(), "the table of shapes takes text that is no number");
-  const float want = std::strtof(expected->c_str(), nullptr);
-  uint32_t a, b;
-  std::memcpy(&a, &got, 4);
-  std::memcpy(&b, &want, 4);
-  require(a == b, "the table of shapes differs from the correctly rounded value");
+  require_as_strtof(got, *expected, "the table of shapes differs from the correctly rounded value");
 }
 
 void compare_integer(std::string_view text) {
